@@ -1,0 +1,17 @@
+# Turns the label tables in data/ into one C++ source file, each table as one raw string literal.
+# Called at build time: cmake -DOUTPUT=<file> -DINPUTS=<a;b;c> -P embed_labels.cmake
+set(text "// Generated from data/*.txt at build time. Do not edit.\n")
+string(APPEND text "#include <string_view>\n\nnamespace tervik::embedded {\n\n")
+foreach(input IN LISTS INPUTS)
+    get_filename_component(name "${input}" NAME_WE)
+    file(READ "${input}" content)
+    string(FIND "${content}" ")label\"" clash)
+    if(NOT clash EQUAL -1)
+        message(FATAL_ERROR "${input} holds the text that ends the literal")
+    endif()
+    string(APPEND text "std::string_view ${name}()\n{\n    return R\"label(${content})label\";\n}\n\n")
+endforeach()
+string(APPEND text "} // namespace tervik::embedded\n")
+file(WRITE "${OUTPUT}.tmp" "${text}")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.tmp")

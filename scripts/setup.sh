@@ -1,0 +1,27 @@
+# Installs what building and testing need, from the distribution's packages, when it is missing.
+# Sourced by ./run and ./test. Debian 12 or Ubuntu; apt-get through sudo when not root.
+
+tervik_packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libbenchmark-dev fonts-dejavu-core)
+
+tervik_missing_packages() {
+  local missing=() package
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+      missing+=("$package")
+  done
+  echo "${missing[@]:-}"
+}
+
+tervik_install() {
+  local missing
+  missing=$(tervik_missing_packages "$@")
+  [ -z "$missing" ] && return 0
+  echo "Installing: $missing"
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  # shellcheck disable=SC2086
+  "${sudo[@]}" apt-get update -qq &&
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends $missing
+}
+
+tervik_install "${tervik_packages[@]}"

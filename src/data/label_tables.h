@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tervik {
+
+// The fixed label tables that come with the editor, built from the files in data/. Row n of a
+// table is line n + 1 of its file and names the stored value n; rows are never renumbered.
+using LabelTable = std::vector<std::string>;
+
+// 319 battle action names, action numbers 0 to 318; texts repeat, rows never do.
+[[nodiscard]] const LabelTable& BattleActionLabels();
+// 256 store item labels, item numbers 0 to 255: " Null", one space before each name, "null" last.
+[[nodiscard]] const LabelTable& ItemLabelList();
+// 65 store names, stores 0 to 64.
+[[nodiscard]] const LabelTable& StoreNameList();
+// 111 battle sprites, 464 pictures shown outside battle, 192 pieces of music.
+[[nodiscard]] const LabelTable& BattleSpriteLabels();
+[[nodiscard]] const LabelTable& OutsidePicLabels();
+[[nodiscard]] const LabelTable& MusicLabels();
+// The names written into the sample image: 230 enemies and 17 PSI entries.
+[[nodiscard]] const LabelTable& SampleEnemyNames();
+[[nodiscard]] const LabelTable& SamplePsiNames();
+
+} // namespace tervik

@@ -1,0 +1,91 @@
+#include "editors/psi/frm_psi_names.h"
+
+#include "shell/game_text.h"
+#include "shell/shell_art.h"
+#include "shell/user_prompts.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace tervik {
+
+namespace {
+constexpr int kLeftColumnRows = 8; // entries 0-7 on the left, 8-16 on the right
+} // namespace
+
+frmPSINames::frmPSINames(RomFile& rom, UserPrompts& prompts, QWidget* parent)
+    : QWidget(parent), m_rom(rom), m_prompts(prompts)
+{
+    setObjectName(QStringLiteral("frmPSINames"));
+    setWindowTitle(tr("PSI Names"));
+    setWindowIcon(windowIcon());
+    createWidgets();
+    connect(m_apply, &QPushButton::clicked, this, &frmPSINames::onApply);
+    LoadNames();
+}
+
+void frmPSINames::createWidgets()
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 4, 4, 4);
+    auto* strip = new QTabWidget(this);
+    strip->setObjectName(QStringLiteral("strpMain"));
+    outer->addWidget(strip);
+
+    auto* page = new QWidget(strip);
+    auto* pageLayout = new QVBoxLayout(page);
+    auto* frame = new QGroupBox(tr("PSI"), page);
+    frame->setObjectName(QStringLiteral("frameMain"));
+    pageLayout->addWidget(frame);
+    strip->addTab(page, tr("PSI Names"));
+
+    auto* grid = new QGridLayout(frame);
+    grid->setVerticalSpacing(2);
+    const QString padding(26, QLatin1Char(' '));
+    auto* header = new QLabel(padding + tr("PSI Name") + padding, frame);
+    header->setObjectName(QStringLiteral("Label1"));
+    header->setFrameShape(QFrame::Box);
+    header->setAutoFillBackground(true);
+    header->setStyleSheet(QStringLiteral("QLabel { background-color: white; }"));
+    header->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    grid->addWidget(header, 0, 0, 1, 2, Qt::AlignHCenter);
+
+    // Created in entry order, so Tab walks down the left column and then the right one.
+    for (int i = 0; i < psi::kEntryCount; ++i) {
+        auto* box = new QLineEdit(frame);
+        box->setObjectName(QStringLiteral("txtNames_%1").arg(i));
+        box->setAccessibleName(tr("PSI name %1").arg(i));
+        const int row = 1 + (i < kLeftColumnRows ? i : i - kLeftColumnRows);
+        grid->addWidget(box, row, i < kLeftColumnRows ? 0 : 1);
+        m_names[i] = box;
+    }
+
+    m_apply = new QPushButton(tr("Apply Changes"), frame);
+    m_apply->setObjectName(QStringLiteral("cmdApply"));
+    grid->addWidget(m_apply, kLeftColumnRows + 2, 1, Qt::AlignRight);
+    grid->setRowStretch(kLeftColumnRows + 3, 1);
+}
+
+void frmPSINames::LoadNames()
+{
+    m_shown = psi::LoadNames(m_rom);
+    for (int i = 0; i < psi::kEntryCount; ++i)
+        m_names[i]->setText(fromGameText(m_shown[i]));
+}
+
+void frmPSINames::onApply()
+{
+    psi::PsiNameTexts typed;
+    for (int i = 0; i < psi::kEntryCount; ++i)
+        typed[i] = toGameText(m_names[i]->text());
+    const RomStatus status = psi::ApplyNames(m_rom, m_shown, typed);
+    if (!status.ok())
+        m_prompts.showError(this, writeFailureMessage(m_rom, status));
+}
+
+} // namespace tervik

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "shell/rom_file.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace tervik::psi {
+
+// The PSI name table: 17 names of 25 bytes in the game's text encoding, one after another.
+inline constexpr RomPosition kTablePosition{1412987}; // file offset 0x158F7A
+inline constexpr int kEntryCount = 17;
+inline constexpr int kEntrySize = 25;
+inline constexpr std::int16_t kNameLastOffset = kEntrySize - 1;
+
+[[nodiscard]] constexpr RomPosition entryPosition(int entry)
+{
+    return kTablePosition + kEntrySize * entry;
+}
+
+using PsiNameTexts = std::array<std::string, kEntryCount>;
+
+// Reads the 17 names as the editor shows them.
+[[nodiscard]] PsiNameTexts LoadNames(const RomFile& rom);
+
+// Writes each entry whose text differs from what the window last showed for it, in entry order;
+// an untouched entry keeps its 25 bytes, whatever they hold. Each written text then counts as
+// shown. Stops at the first failed write, leaving the later entries unwritten.
+RomStatus ApplyNames(RomFile& rom, PsiNameTexts& shown, const PsiNameTexts& current);
+
+} // namespace tervik::psi

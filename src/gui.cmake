@@ -1,0 +1,27 @@
+# The windows (Qt Widgets) and the executable.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets)
+
+set(CMAKE_AUTOMOC ON)
+
+add_library(tervik_gui STATIC
+    src/shell/user_prompts.h
+    src/shell/user_prompts.cpp
+    src/shell/game_text.h
+    src/shell/game_text.cpp
+    src/shell/shell_art.h
+    src/shell/shell_art.cpp
+    src/shell/frm_main.h
+    src/shell/frm_main.cpp
+    src/shell/frm_desktop.h
+    src/shell/frm_desktop.cpp
+    src/shell/editor_registry.cpp
+    src/editors/psi/frm_psi_names.h
+    src/editors/psi/frm_psi_names.cpp)
+target_link_libraries(tervik_gui PUBLIC tervik_core Qt6::Widgets)
+target_compile_definitions(tervik_gui PUBLIC QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII)
+
+add_executable(tervik src/app/main.cpp)
+target_link_libraries(tervik PRIVATE tervik_gui)
+
+add_executable(tervik-screenshots tools/screenshots.cpp)
+target_link_libraries(tervik-screenshots PRIVATE tervik_gui)

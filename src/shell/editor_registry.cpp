@@ -1,0 +1,18 @@
+#include "shell/frm_desktop.h"
+
+#include "editors/psi/frm_psi_names.h"
+
+namespace tervik {
+
+QMap<QString, EditorSpec> editorSpecs()
+{
+    QMap<QString, EditorSpec> specs;
+    specs.insert(QStringLiteral("root|psi"),
+                 EditorSpec{[](RomFile& rom, UserPrompts& prompts) -> QWidget* {
+                                return new frmPSINames(rom, prompts);
+                            },
+                            frmPSINames::kWindowSize, WindowBorder::Sizable});
+    return specs;
+}
+
+} // namespace tervik

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "shell/rom_file.h"
+
+#include <QMainWindow>
+#include <QMap>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
+
+namespace tervik {
+
+class UserPrompts;
+class frmMain;
+
+// The border of a hosted window.
+enum class WindowBorder {
+    Sizable,     // can be resized, minimised and maximised
+    FixedSingle, // fixed size; can be minimised, not maximised
+    FixedDialog, // fixed size; a close box only
+};
+
+// Twips, the unit window sizes are given in, at 15 to a pixel.
+[[nodiscard]] constexpr int fromTwips(int twips)
+{
+    return twips / 15;
+}
+
+// How the desktop makes one table's editor window.
+struct EditorSpec
+{
+    std::function<QWidget*(RomFile&, UserPrompts&)> create;
+    QSize size; // the window's size in pixels, frame included
+    WindowBorder border = WindowBorder::Sizable;
+};
+
+// The main window: owns the one open image, hosts the tree window and every editor window as
+// subwindows of its desktop area, and opens and closes images from its File menu.
+class frmDesktop : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit frmDesktop(UserPrompts& prompts, QWidget* parent = nullptr);
+    ~frmDesktop() override;
+
+    // Opens an image as "Open ROM" does once a file is chosen: closes the image open before,
+    // checks the new file, and shows the tree. False when the file was refused; then no image
+    // is open.
+    bool openRom(const QString& path);
+    // "Close ROM": unloads the tree and every editor window and closes the file.
+    void closeRom();
+
+    [[nodiscard]] bool isImageOpen() const { return m_rom != nullptr; }
+    [[nodiscard]] RomFile* romFile() const { return m_rom.get(); }
+    [[nodiscard]] QMdiArea* mdiArea() const { return m_mdiArea; }
+    [[nodiscard]] frmMain* treeWindow() const;
+    // The editor window open for a tree key, or null.
+    [[nodiscard]] QWidget* editorWindow(const QString& key) const;
+
+    // Opens the editor of a tree key, or brings it to the front when it is open already.
+    void openEditor(const QString& key);
+
+private:
+    void onOpenRom();
+    QMdiSubWindow* host(QWidget* window, QSize size, WindowBorder border, QPoint position);
+
+    UserPrompts& m_prompts;
+    QMdiArea* m_mdiArea;
+    QAction* m_openAction;
+    QAction* m_closeAction;
+    std::unique_ptr<RomFile> m_rom;
+    QPointer<QMdiSubWindow> m_tree;
+    QMap<QString, EditorSpec> m_editorSpecs;
+    QMap<QString, QPointer<QMdiSubWindow>> m_editors;
+};
+
+// The editors the tree can open, by node key; filled in by the editors themselves.
+[[nodiscard]] QMap<QString, EditorSpec> editorSpecs();
+
+} // namespace tervik

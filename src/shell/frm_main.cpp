@@ -1,0 +1,153 @@
+#include "shell/frm_main.h"
+
+#include "shell/shell_art.h"
+
+#include <QFrame>
+#include <QHeaderView>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QStatusBar>
+#include <QTreeWidget>
+
+namespace tervik {
+
+namespace {
+
+constexpr int kKeyRole = Qt::UserRole;
+
+struct NodeSpec
+{
+    const char* key;
+    const char* text;
+    const char* icon;
+    const char* selectedIcon;
+};
+
+// The nodes in the order they are added; the root first, then its four tables.
+constexpr NodeSpec kNodes[] = {
+    {"root", QT_TRANSLATE_NOOP("tervik::frmMain", "Tervik .3"), "tervik", "tervik"},
+    {"root|enemies", QT_TRANSLATE_NOOP("tervik::frmMain", "Enemies"), "fobby", "fobby"},
+    {"root|items", QT_TRANSLATE_NOOP("tervik::frmMain", "Items"), "present", "openpresent"},
+    {"root|stores", QT_TRANSLATE_NOOP("tervik::frmMain", "Stores"), "atm", "atm"},
+    {"root|psi", QT_TRANSLATE_NOOP("tervik::frmMain", "PSI"), "butterfly", "butterfly"},
+};
+
+} // namespace
+
+frmMain::frmMain(QWidget* parent)
+    : QWidget(parent),
+      m_imageList(new ImageList(this)),
+      m_tree(new QTreeWidget(this)),
+      m_statusBar(new QStatusBar(this)),
+      m_imagePanel(new QLabel(this)),
+      m_background(treeBackground())
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(tr("Tervik .3"));
+    setWindowIcon(windowIcon());
+    setFixedSize(kWindowSize);
+
+    m_imageList->setObjectName(QStringLiteral("imglstMain"));
+    for (const char* key : {"tervik", "fobby", "present", "openpresent", "atm", "butterfly"})
+        m_imageList->add(QLatin1String(key), nodePixmap(QLatin1String(key)));
+
+    // Placed as the window is drawn in twips: the tree at (120, 120), 2895 x 3855.
+    m_tree->setObjectName(QStringLiteral("tvMain"));
+    m_tree->setGeometry(8, 8, 193, 257);
+    m_tree->setHeaderHidden(true);
+    m_tree->setColumnCount(1);
+    m_tree->setAccessibleName(tr("Tables"));
+    m_tree->installEventFilter(this);
+
+    auto* line = new QFrame(this);
+    line->setObjectName(QStringLiteral("Line1"));
+    line->setFrameShape(QFrame::NoFrame);
+    line->setAutoFillBackground(true);
+    line->setStyleSheet(QStringLiteral("background-color: rgb(64, 64, 64);"));
+    line->setGeometry(0, 0, 312, 1);
+
+    m_statusBar->setObjectName(QStringLiteral("StatusBar1"));
+    m_statusBar->setSizeGripEnabled(false);
+    auto* hello = new QLabel(tr("Hello"), m_statusBar);
+    hello->setObjectName(QStringLiteral("StatusBar1_1"));
+    m_imagePanel->setParent(m_statusBar);
+    m_imagePanel->setObjectName(QStringLiteral("StatusBar1_2"));
+    m_statusBar->addWidget(hello, 1);
+    m_statusBar->addWidget(m_imagePanel, 2);
+    const int barHeight = m_statusBar->sizeHint().height();
+    m_statusBar->setGeometry(0, height() - barHeight, width(), barHeight);
+
+    connect(m_tree, &QTreeWidget::itemClicked, this, &frmMain::onNodeClicked);
+    // A double click is two clicks on one node; Qt reports the second as a double click.
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &frmMain::onNodeClicked);
+
+    buildTree();
+}
+
+void frmMain::buildTree()
+{
+    QTreeWidgetItem* root = nullptr;
+    for (const NodeSpec& spec : kNodes) {
+        const QString key = QLatin1String(spec.key);
+        auto* item = root ? new QTreeWidgetItem(root) : new QTreeWidgetItem(m_tree);
+        item->setText(0, tr(spec.text));
+        item->setData(0, kKeyRole, key);
+        QIcon icon;
+        icon.addPixmap(m_imageList->pixmap(QLatin1String(spec.icon)), QIcon::Normal);
+        icon.addPixmap(m_imageList->pixmap(QLatin1String(spec.selectedIcon)), QIcon::Selected);
+        item->setIcon(0, icon);
+        if (!root)
+            root = item;
+    }
+    root->setExpanded(true);
+}
+
+void frmMain::setImageDescription(const QString& text)
+{
+    m_imagePanel->setText(text);
+    m_imagePanel->setToolTip(text);
+}
+
+bool frmMain::isEditorKey(const QString& key)
+{
+    return key == QLatin1String("root|enemies") || key == QLatin1String("root|items") ||
+           key == QLatin1String("root|stores") || key == QLatin1String("root|psi");
+}
+
+void frmMain::onNodeClicked(QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    const QString key = item->data(0, kKeyRole).toString();
+    const bool secondClick = key == m_lastNodeKey;
+    m_lastNodeKey = key;
+    if (secondClick && isEditorKey(key))
+        emit editorRequested(key);
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    // From the keyboard: Enter opens the editor of the node under the cursor at once.
+    if (watched == m_tree && event->type() == QEvent::KeyPress) {
+        const auto* keyEvent = static_cast<QKeyEvent*>(event);
+        if (keyEvent->key() == Qt::Key_Return || keyEvent->key() == Qt::Key_Enter) {
+            if (QTreeWidgetItem* item = m_tree->currentItem()) {
+                m_lastNodeKey = item->data(0, kKeyRole).toString();
+                if (isEditorKey(m_lastNodeKey))
+                    emit editorRequested(m_lastNodeKey);
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmMain::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_background);
+}
+
+} // namespace tervik

@@ -1,0 +1,40 @@
+#include "shell/user_prompts.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace tervik {
+
+namespace {
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("tervik::DialogPrompts", text);
+}
+} // namespace
+
+QString DialogPrompts::chooseImageFile(QWidget* parent)
+{
+    QFileDialog cdMain(parent, tr("Open ROM"));
+    cdMain.setObjectName(QStringLiteral("cdMain"));
+    cdMain.setNameFilter(tr("Earthbound ROMs (*.smc)"));
+    cdMain.setFileMode(QFileDialog::ExistingFile);
+    cdMain.setAcceptMode(QFileDialog::AcceptOpen);
+    if (cdMain.exec() != QDialog::Accepted || cdMain.selectedFiles().isEmpty())
+        return QString();
+    return cdMain.selectedFiles().constFirst();
+}
+
+void DialogPrompts::showError(QWidget* parent, const QString& text)
+{
+    QMessageBox::critical(parent, QCoreApplication::applicationName(), text);
+}
+
+bool DialogPrompts::confirm(QWidget* parent, const QString& text)
+{
+    return QMessageBox::question(parent, QCoreApplication::applicationName(), text,
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
+} // namespace tervik

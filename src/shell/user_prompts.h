@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace tervik {
+
+// Everything the program asks or tells the user in a dialog goes through this, so that tests
+// can answer in place of a person and no test ever waits on a modal dialog.
+class UserPrompts
+{
+public:
+    virtual ~UserPrompts() = default;
+
+    // The "Open ROM" file chooser; an empty text when the user cancels.
+    [[nodiscard]] virtual QString chooseImageFile(QWidget* parent) = 0;
+    // A message that something failed; the user can only acknowledge it.
+    virtual void showError(QWidget* parent, const QString& text) = 0;
+    // A yes-or-no question whose default answer is No.
+    [[nodiscard]] virtual bool confirm(QWidget* parent, const QString& text) = 0;
+};
+
+// The real dialogs: the platform's file chooser and message boxes.
+class DialogPrompts : public UserPrompts
+{
+public:
+    QString chooseImageFile(QWidget* parent) override;
+    void showError(QWidget* parent, const QString& text) override;
+    bool confirm(QWidget* parent, const QString& text) override;
+};
+
+} // namespace tervik

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "shell/user_prompts.h"
+
+#include <QQueue>
+#include <QStringList>
+
+namespace tervik::testing {
+
+// Answers in place of the user: hands out queued file names (empty once the queue runs dry, as a
+// cancelled dialog does), records every message and question, and answers questions as told.
+class FakePrompts : public UserPrompts
+{
+public:
+    QString chooseImageFile(QWidget*) override
+    {
+        ++fileDialogs;
+        return files.isEmpty() ? QString() : files.dequeue();
+    }
+    void showError(QWidget*, const QString& text) override { errors.append(text); }
+    bool confirm(QWidget*, const QString& text) override
+    {
+        questions.append(text);
+        return answerYes;
+    }
+
+    QQueue<QString> files;
+    bool answerYes = false;
+    int fileDialogs = 0;
+    QStringList errors;
+    QStringList questions;
+};
+
+} // namespace tervik::testing

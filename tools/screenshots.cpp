@@ -1,0 +1,77 @@
+// Takes the README's pictures on the offscreen platform: tervik-screenshots IMAGE OUTPUT_FOLDER
+// Opens the image, then each editor in turn, and saves a picture of the desktop for each.
+#include "shell/frm_desktop.h"
+#include "shell/frm_main.h"
+#include "shell/user_prompts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+bool save(QWidget* window, const QString& folder, const QString& name)
+{
+    settle();
+    return window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() != 3) {
+        qWarning("usage: tervik-screenshots IMAGE OUTPUT_FOLDER");
+        return 2;
+    }
+    const QString folder = arguments.at(2);
+    QDir().mkpath(folder);
+
+    tervik::DialogPrompts prompts;
+    tervik::frmDesktop desktop(prompts);
+    desktop.resize(1100, 720);
+    desktop.show();
+    if (!desktop.openRom(arguments.at(1)))
+        return 1;
+    bool ok = save(&desktop, folder, QStringLiteral("desktop"));
+
+    const struct
+    {
+        const char* key;
+        const char* picture;
+    } editors[] = {
+        {"root|psi", "psi"},
+        {"root|items", "items"},
+        {"root|stores", "stores"},
+        {"root|enemies", "enemies"},
+    };
+    for (const auto& editor : editors) {
+        desktop.openEditor(QLatin1String(editor.key));
+        QWidget* window = desktop.editorWindow(QLatin1String(editor.key));
+        if (!window)
+            continue;
+        auto* pages = window->findChild<QTabWidget*>(QStringLiteral("strpMain"));
+        const int count = pages && QLatin1String(editor.key) == QLatin1String("root|enemies") ? pages->count() : 1;
+        for (int page = 0; page < count; ++page) {
+            if (pages)
+                pages->setCurrentIndex(page);
+            const QString name = QLatin1String(editor.picture) +
+                                 (count > 1 ? QStringLiteral("-%1").arg(page + 1) : QString());
+            ok = save(&desktop, folder, name) && ok;
+        }
+        window->parentWidget()->close();
+        settle();
+    }
+    return ok ? 0 : 1;
+}
