@@ -27,6 +27,8 @@ add_library(tervik_core STATIC
     src/codec/md_main.cpp
     src/codec/ascii_control.h
     src/codec/ascii_control.cpp
+    src/codec/field_input.h
+    src/codec/field_input.cpp
     src/data/label_tables.h
     src/data/label_tables.cpp
     ${TERVIK_LABEL_SOURCE}
@@ -35,6 +37,10 @@ add_library(tervik_core STATIC
     src/editors/items/item_record.h
     src/editors/stores/store_table.h
     src/editors/enemies/enemy_record.h
+    src/editors/enemies/enemy_lists.h
+    src/editors/enemies/enemy_lists.cpp
+    src/editors/enemies/enemy_pages.h
+    src/editors/enemies/enemy_pages.cpp
     src/sample/sample_image.h
     src/sample/sample_image.cpp)
 target_include_directories(tervik_core PUBLIC ${PROJECT_SOURCE_DIR}/src)

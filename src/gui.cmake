@@ -15,6 +15,12 @@ add_library(tervik_gui STATIC
     src/shell/frm_desktop.h
     src/shell/frm_desktop.cpp
     src/shell/editor_registry.cpp
+    src/shell/form_widgets.h
+    src/shell/form_widgets.cpp
+    src/shell/value_list.h
+    src/shell/value_list.cpp
+    src/editors/enemies/frm_enemies.h
+    src/editors/enemies/frm_enemies.cpp
     src/editors/psi/frm_psi_names.h
     src/editors/psi/frm_psi_names.cpp)
 target_link_libraries(tervik_gui PUBLIC tervik_core Qt6::Widgets)

@@ -33,14 +33,19 @@ std::optional<Byte> EncodeChar(std::string_view character)
     return static_cast<Byte>(character[0] + kCodeShift);
 }
 
-std::string ReadName(const RomFile& rom, RomPosition position, std::int16_t lastOffset)
+std::string DecodeName(std::span<const Byte> field)
 {
-    std::vector<Byte> field(fieldLength(lastOffset));
-    (void)rom.read(position, field); // a failed read shows as an empty field
     std::string text;
     for (const Byte b : field)
         text += DecodeChar(b);
     return text;
+}
+
+std::string ReadName(const RomFile& rom, RomPosition position, std::int16_t lastOffset)
+{
+    std::vector<Byte> field(fieldLength(lastOffset));
+    (void)rom.read(position, field); // a failed read shows as an empty field
+    return DecodeName(field);
 }
 
 RomStatus WriteName(RomFile& rom, RomPosition position, std::int16_t lastOffset,

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,9 @@ inline constexpr std::string_view GameCharacterMap =
 
 // The code of a text that is exactly one character of the map; nothing otherwise. Case-sensitive.
 [[nodiscard]] std::optional<Byte> EncodeChar(std::string_view character);
+
+// The text of name-field bytes already read: each byte decoded, those outside the map dropped.
+[[nodiscard]] std::string DecodeName(std::span<const Byte> field);
 
 // The name field of lastOffset + 1 bytes from position, every byte decoded; bytes outside the
 // map add nothing, and reading does not stop at a 0 byte.

@@ -25,4 +25,10 @@ QString writeFailureMessage(const RomFile& rom, const RomStatus& status)
         .arg(QString::fromLocal8Bit(rom.path()), QString::fromLocal8Bit(status.reason()));
 }
 
+QString readFailureMessage(const RomFile& rom, const RomStatus& status)
+{
+    return QCoreApplication::translate("tervik", "Could not read %1: %2.")
+        .arg(QString::fromLocal8Bit(rom.path()), QString::fromLocal8Bit(status.reason()));
+}
+
 } // namespace tervik

@@ -15,5 +15,7 @@ namespace tervik {
 
 // The message for a write that the system refused, naming the file and the reason.
 [[nodiscard]] QString writeFailureMessage(const RomFile& rom, const RomStatus& status);
+// The message for a read that the system refused.
+[[nodiscard]] QString readFailureMessage(const RomFile& rom, const RomStatus& status);
 
 } // namespace tervik

@@ -1,0 +1,112 @@
+#include "editors/enemies/enemy_lists.h"
+
+#include "codec/ascii_control.h"
+#include "codec/md_main.h"
+#include "editors/enemies/enemy_record.h"
+#include "editors/items/item_record.h"
+
+namespace tervik::enemies {
+
+std::string EnemyRow(const RomFile& rom, int enemy)
+{
+    return mdMain::PadZeros(std::to_string(enemy), 3) + ": " +
+           ASCIIControl::ReadName(rom, namePosition(enemy), kNameLastOffset);
+}
+
+LabelTable enemyRows(const RomFile& rom)
+{
+    LabelTable rows;
+    rows.reserve(kEnemyCount);
+    for (int e = 0; e < kEnemyCount; ++e)
+        rows.push_back(EnemyRow(rom, e));
+    return rows;
+}
+
+LabelTable itemNames(const RomFile& rom)
+{
+    LabelTable rows;
+    rows.reserve(items::kItemCount);
+    for (int k = items::kFirstItem; k <= items::kLastItem; ++k)
+        rows.push_back(ASCIIControl::ReadName(rom, items::namePosition(k), items::kNameLastOffset));
+    return rows;
+}
+
+LabelTable FillItemList(const RomFile& rom)
+{
+    LabelTable rows = itemNames(rom);
+    rows.insert(rows.begin(), "Nothing");
+    return rows;
+}
+
+const LabelTable& FillItemFreqList()
+{
+    static const LabelTable rows = {"1/128",  "2/128",  "4/128",  "8/128",
+                                    "16/128", "32/128", "64/128", "128/128"};
+    return rows;
+}
+
+const LabelTable& FillTypeList()
+{
+    static const LabelTable rows = {"Normal", "Insect", "Metal"};
+    return rows;
+}
+
+const LabelTable& orderRows()
+{
+    static const LabelTable rows = {"Random", "Random, Favor Third", "In Order", "Staggered Order"};
+    return rows;
+}
+
+const LabelTable& deathSoundRows()
+{
+    static const LabelTable rows = {"Normal", "Boss"};
+    return rows;
+}
+
+ArgListKinds BuildArgListKinds()
+{
+    struct Range
+    {
+        int first;
+        int last;
+        ArgListKind kind;
+    };
+    // Every action not named here takes an action label as its argument.
+    static constexpr Range kRanges[] = {
+        {10, 61, ArgListKind::ArgPsi},      // the PSI rows, "PSI Special 1" to "PSI Teleport 2"
+        {62, 63, ArgListKind::ArgEnemies},  // "Call for help", "Sow seeds"
+        {140, 140, ArgListKind::ArgItems},  // "Hand-Aid"
+        {159, 200, ArgListKind::ArgItems},  // "Counter-PSI unit" to "Bicycle"
+        {245, 245, ArgListKind::ArgEnemies}, // "Enemy Extender"
+        {247, 247, ArgListKind::ArgItems},  // "Neutralizer"
+        {258, 259, ArgListKind::ArgItems},  // "Sound stone", "Exit mouse"
+        {268, 272, ArgListKind::ArgItems},  // "Snake" to "Video Relaxant"
+        {281, 289, ArgListKind::ArgItems},  // "Suporma" to "Letter from kids"
+        {310, 311, ArgListKind::ArgItems},  // "Bazooka", "Heavy Bazooka"
+    };
+    ArgListKinds kinds{};
+    kinds.fill(ArgListKind::ArgActions);
+    for (const Range& range : kRanges) {
+        for (int n = range.first; n <= range.last; ++n)
+            kinds[static_cast<std::size_t>(n)] = range.kind;
+    }
+    return kinds;
+}
+
+LabelTable argumentRows(const RomFile& rom, ArgListKind kind)
+{
+    const LabelTable& actions = BattleActionLabels();
+    switch (kind) {
+    case ArgListKind::ArgActions:
+        return actions;
+    case ArgListKind::ArgPsi:
+        return LabelTable(actions.begin() + kFirstPsiAction, actions.end());
+    case ArgListKind::ArgEnemies:
+        return enemyRows(rom);
+    case ArgListKind::ArgItems:
+        return itemNames(rom);
+    }
+    return LabelTable();
+}
+
+} // namespace tervik::enemies

@@ -1,0 +1,472 @@
+#include "editors/enemies/frm_enemies.h"
+
+#include "codec/ascii_control.h"
+#include "editors/enemies/enemy_pages.h"
+#include "shell/form_widgets.h"
+#include "shell/game_text.h"
+#include "shell/shell_art.h"
+#include "shell/user_prompts.h"
+#include "shell/value_list.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace tervik {
+
+using namespace enemies;
+
+namespace {
+
+constexpr int kEnemyRowWidth = 30; // "000: " and a 25-character name
+constexpr int kLabelColumn = 0;
+constexpr int kFieldColumn = 1;
+constexpr int kRightLabelColumn = 3;
+constexpr int kRightFieldColumn = 4;
+
+std::string textOf(const QLineEdit* box)
+{
+    return toGameText(box->text());
+}
+
+Qt::CheckState checkStateOf(int theFlag)
+{
+    switch (theFlag) {
+    case 0:
+        return Qt::Unchecked;
+    case 2:
+        return Qt::PartiallyChecked;
+    default:
+        return Qt::Checked; // 1, and a stored value above 2, which is shown as ticked
+    }
+}
+
+int theFlagOf(Qt::CheckState state)
+{
+    return state == Qt::Unchecked ? 0 : state == Qt::Checked ? 1 : 2;
+}
+
+QGridLayout* pageGrid(QGroupBox* frame)
+{
+    auto* grid = new QGridLayout(frame);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(4);
+    grid->setColumnMinimumWidth(2, 24);
+    grid->setColumnStretch(kFieldColumn, 1);
+    grid->setColumnStretch(kRightFieldColumn, 1);
+    return grid;
+}
+
+void addField(QGridLayout* grid, int row, int column, int element, const QString& label,
+              QWidget* field)
+{
+    grid->addWidget(fieldLabel(field->parentWidget(), element, label, field), row, column);
+    grid->addWidget(field, row, column + 1);
+}
+
+// Selects a chooser's row so that its load runs once: Qt reports no change for the row that is
+// already current, so then the load is called directly.
+template <typename Handler>
+void selectAndLoad(QComboBox* chooser, int row, Handler load)
+{
+    if (chooser->currentIndex() == row)
+        load(row);
+    else
+        chooser->setCurrentIndex(row);
+}
+
+} // namespace
+
+frmEnemies::frmEnemies(RomFile& rom, UserPrompts& prompts, QWidget* parent)
+    : QWidget(parent),
+      m_rom(rom),
+      m_prompts(prompts),
+      m_actionRows(toQStringList(BattleActionLabels())),
+      m_psiRows(m_actionRows.mid(kFirstPsiAction))
+{
+    setObjectName(QStringLiteral("frmEnemies"));
+    setWindowTitle(tr("Enemies"));
+    setWindowIcon(windowIcon());
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    m_strip = new QTabWidget(this);
+    m_strip->setObjectName(QStringLiteral("strpMain"));
+    layout->addWidget(m_strip, 1);
+    const QString captions[] = {tr("Enemy Stats: "), tr("Enemy Actions: "), tr("Gfx / Sound: ")};
+    const QString tabs[] = {tr("Stats"), tr("Actions"), tr("Gfx / Sound")};
+    for (int i = 0; i < 3; ++i) {
+        auto* page = new QWidget(m_strip);
+        auto* pageLayout = new QVBoxLayout(page);
+        m_frames[i] = new QGroupBox(captions[i], page);
+        m_frames[i]->setObjectName(QStringLiteral("frameMain_%1").arg(i));
+        pageLayout->addWidget(m_frames[i]);
+        m_strip->addTab(page, tabs[i]);
+    }
+    createStatsPage(m_frames[0]);
+    createActionsPage(m_frames[1]);
+    createGfxPage(m_frames[2]);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_apply = new QPushButton(tr("Apply Changes"), this);
+    m_apply->setObjectName(QStringLiteral("cmdApply"));
+    buttons->addWidget(m_apply);
+    layout->addLayout(buttons);
+
+    connectSignals();
+    loadSequence();
+}
+
+void frmEnemies::createStatsPage(QGroupBox* frame)
+{
+    QGridLayout* grid = pageGrid(frame);
+    // Created in the order Tab walks through them: the left column, then the right one.
+    m_cbEnemy = pickList(frame, QStringLiteral("cbEnemy"), kEnemyRowWidth);
+    grid->addWidget(fieldLabel(frame, 0, tr("Enemy: "), m_cbEnemy), 0, kLabelColumn);
+    grid->addWidget(m_cbEnemy, 0, kFieldColumn, 1, 2);
+    m_txtName = textBox(frame, QStringLiteral("txtName"));
+    addField(grid, 1, kLabelColumn, 1, tr("Name:"), m_txtName);
+    m_chkThe = new QCheckBox(tr("'The' Flag"), frame);
+    m_chkThe->setObjectName(QStringLiteral("chkThe"));
+    m_chkThe->setTristate(true);
+    grid->addWidget(m_chkThe, 1, kRightLabelColumn, 1, 2);
+
+    const struct
+    {
+        QLineEdit** box;
+        const char* name;
+        int element;
+        const char* label;
+    } numbers[] = {
+        {&m_txtHP, "txtHP", 6, QT_TR_NOOP("HP:")},
+        {&m_txtPP, "txtPP", 7, QT_TR_NOOP("PP:")},
+        {&m_txtExp, "txtExp", 8, QT_TR_NOOP("Exp:")},
+        {&m_txtMoney, "txtMoney", 9, QT_TR_NOOP("Money:")},
+        {&m_txtSpeed, "txtSpeed", 10, QT_TR_NOOP("Speed:")},
+        {&m_txtOffense, "txtOffense", 11, QT_TR_NOOP("Offense:")},
+        {&m_txtDefense, "txtDefense", 12, QT_TR_NOOP("Defense:")},
+        {&m_txtStatus, "txtStatus", 13, QT_TR_NOOP("Status:")},
+        {&m_txtLevel, "txtLevel", 14, QT_TR_NOOP("Level:")},
+        {&m_txtGuts, "txtGuts", 15, QT_TR_NOOP("Guts:")},
+        {&m_txtIQ, "txtIQ", 16, QT_TR_NOOP("IQ:")},
+    };
+    int row = 2;
+    for (const auto& number : numbers) {
+        *number.box = textBox(frame, QLatin1String(number.name));
+        addField(grid, row++, kLabelColumn, number.element, tr(number.label), *number.box);
+    }
+
+    m_cbItem = pickList(frame, QStringLiteral("cbItem"), 25);
+    addField(grid, 4, kRightLabelColumn, 5, tr("Item:"), m_cbItem);
+    m_cbItemFreq = pickList(frame, QStringLiteral("cbItemFreq"), 8);
+    addField(grid, 5, kRightLabelColumn, 4, tr("Item Freq:"), m_cbItemFreq);
+    m_txtMiss = textBox(frame, QStringLiteral("txtMiss"));
+    addField(grid, 6, kRightLabelColumn, 3, tr("Miss Rate:"), m_txtMiss);
+    m_cbType = pickList(frame, QStringLiteral("cbType"), 8);
+    // The one list whose text can also be typed; typing never adds a row.
+    m_cbType->setEditable(true);
+    m_cbType->setInsertPolicy(QComboBox::NoInsert);
+    addField(grid, 7, kRightLabelColumn, 2, tr("Type:"), m_cbType);
+    grid->setRowStretch(row, 1);
+}
+
+void frmEnemies::createActionsPage(QGroupBox* frame)
+{
+    QGridLayout* grid = pageGrid(frame);
+    m_cbActEnemy = pickList(frame, QStringLiteral("cbActEnemy"), kEnemyRowWidth);
+    addField(grid, 0, kLabelColumn, 17, tr("Enemy:"), m_cbActEnemy);
+    // Action k has label element 22 - k, argument k element 26 - k.
+    for (int k = 0; k < kActionSlots; ++k) {
+        const int n = k + 1;
+        m_cbAct[k] = pickList(frame, QStringLiteral("cbAct%1").arg(n), 22);
+        addField(grid, 1 + k, kLabelColumn, 21 - k, tr("Action %1:").arg(n), m_cbAct[k]);
+        m_cbArg[k] = pickList(frame, QStringLiteral("cbArg%1").arg(n), 22);
+        addField(grid, 1 + k, kRightLabelColumn, 25 - k, tr("Argument %1:").arg(n), m_cbArg[k]);
+    }
+    m_cbOrder = pickList(frame, QStringLiteral("cbOrder"), 18);
+    addField(grid, 6, kLabelColumn, 26, tr("Order:"), m_cbOrder);
+    m_cbFinalAct = pickList(frame, QStringLiteral("cbFinalAct"), 22);
+    addField(grid, 7, kLabelColumn, 27, tr("Final Action:"), m_cbFinalAct);
+    m_txtStartText = textBox(frame, QStringLiteral("txtStartText"));
+    addField(grid, 8, kLabelColumn, 28, tr("Start Text:"), m_txtStartText);
+    m_txtDeathText = textBox(frame, QStringLiteral("txtDeathText"));
+    addField(grid, 9, kLabelColumn, 30, tr("Death Text:"), m_txtDeathText);
+    m_txtMaxCall = textBox(frame, QStringLiteral("txtMaxCall"));
+    addField(grid, 10, kLabelColumn, 29, tr("Max Call:"), m_txtMaxCall);
+    grid->setRowMinimumHeight(5, 12);
+    grid->setRowStretch(11, 1);
+}
+
+void frmEnemies::createGfxPage(QGroupBox* frame)
+{
+    QGridLayout* grid = pageGrid(frame);
+    m_cbGfxEnemies = pickList(frame, QStringLiteral("cbGfxEnemies"), kEnemyRowWidth);
+    addField(grid, 0, kLabelColumn, 31, tr("Enemy:"), m_cbGfxEnemies);
+    m_cbOutSide = pickList(frame, QStringLiteral("cbOutSide"), 28);
+    addField(grid, 1, kLabelColumn, 32, tr("Outside Pic:"), m_cbOutSide);
+    m_txtMovement = textBox(frame, QStringLiteral("txtMovement"));
+    addField(grid, 2, kLabelColumn, 33, tr("Movement:"), m_txtMovement);
+    m_cbInside = pickList(frame, QStringLiteral("cbInside"), 20);
+    addField(grid, 4, kRightLabelColumn, 37, tr("Battle Sprite:"), m_cbInside);
+    m_txtPal = textBox(frame, QStringLiteral("txtPal"));
+    addField(grid, 5, kRightLabelColumn, 36, tr("Palette:"), m_txtPal);
+    m_cbDeathSound = pickList(frame, QStringLiteral("cbDeathSound"), 8);
+    addField(grid, 6, kRightLabelColumn, 35, tr("Death Sound:"), m_cbDeathSound);
+    m_cbMusic = pickList(frame, QStringLiteral("cbMusic"), 20);
+    addField(grid, 7, kRightLabelColumn, 34, tr("Music:"), m_cbMusic);
+    grid->setRowMinimumHeight(3, 24);
+    grid->setRowStretch(8, 1);
+}
+
+void frmEnemies::connectSignals()
+{
+    // A chooser's load runs whenever its row changes, picked by the user or by the program.
+    connect(m_cbEnemy, &QComboBox::currentIndexChanged, this, &frmEnemies::onStatsEnemyPicked);
+    connect(m_cbActEnemy, &QComboBox::currentIndexChanged, this, &frmEnemies::onActionsEnemyPicked);
+    connect(m_cbGfxEnemies, &QComboBox::currentIndexChanged, this, &frmEnemies::onGfxEnemyPicked);
+    connect(m_apply, &QPushButton::clicked, this, &frmEnemies::onApply);
+}
+
+void frmEnemies::loadSequence()
+{
+    // Filling a list never loads a record: the choosers load once each, on purpose, below.
+    const QSignalBlocker blockEnemy(m_cbEnemy);
+    const QSignalBlocker blockActEnemy(m_cbActEnemy);
+    const QSignalBlocker blockGfxEnemy(m_cbGfxEnemies);
+
+    setValueRows(m_cbItemFreq, toQStringList(FillItemFreqList()));
+    setValueRows(m_cbItem, toQStringList(FillItemList(m_rom)));
+    setValueRows(m_cbType, toQStringList(FillTypeList()));
+    m_cbType->setCurrentIndex(-1);
+
+    m_argListKinds = BuildArgListKinds();
+
+    for (QComboBox* list : m_cbAct)
+        setValueRows(list, m_actionRows);
+    setValueRows(m_cbFinalAct, m_actionRows);
+    setValueRows(m_cbOrder, toQStringList(orderRows()));
+    setValueRows(m_cbOutSide, toQStringList(OutsidePicLabels()));
+    setValueRows(m_cbInside, toQStringList(BattleSpriteLabels()));
+    setValueRows(m_cbDeathSound, toQStringList(deathSoundRows()));
+    setValueRows(m_cbMusic, toQStringList(MusicLabels()));
+
+    // FillEnemyLists: the three choosers show the same 230 rows.
+    const QStringList rows = toQStringList(enemyRows(m_rom));
+    setValueRows(m_cbEnemy, rows);
+    setValueRows(m_cbActEnemy, rows);
+    setValueRows(m_cbGfxEnemies, rows);
+    selectAndLoad(m_cbEnemy, 0, [this](int row) { onStatsEnemyPicked(row); });
+    selectAndLoad(m_cbActEnemy, 0, [this](int row) { onActionsEnemyPicked(row); });
+    selectAndLoad(m_cbGfxEnemies, 0, [this](int row) { onGfxEnemyPicked(row); });
+
+    m_strip->setCurrentIndex(StatsPage - 1);
+}
+
+int frmEnemies::currentPage() const
+{
+    return m_strip->currentIndex() + 1;
+}
+
+QComboBox* frmEnemies::chooserOf(int page) const
+{
+    switch (page) {
+    case StatsPage:
+        return m_cbEnemy;
+    case ActionsPage:
+        return m_cbActEnemy;
+    default:
+        return m_cbGfxEnemies;
+    }
+}
+
+bool frmEnemies::readRecord(int enemy, RecordBuffer& buffer)
+{
+    const RomStatus status = enemies::readRecord(m_rom, enemy, buffer);
+    if (!status.ok())
+        m_prompts.showError(this, readFailureMessage(m_rom, status));
+    return status.ok();
+}
+
+void frmEnemies::onStatsEnemyPicked(int enemy)
+{
+    RecordBuffer buffer{};
+    if (enemy < 0 || !readRecord(enemy, buffer))
+        return;
+    const StatsForm form = showStats(buffer);
+    m_storedTheFlag = form.theFlag;
+    m_chkThe->setCheckState(checkStateOf(form.theFlag));
+    m_shownTheState = m_chkThe->checkState();
+    m_chkThe->setToolTip(form.theFlag > 2 ? tr("Stored value %1").arg(form.theFlag) : QString());
+    m_shownName = fromGameText(form.name);
+    m_txtName->setText(m_shownName);
+    m_txtHP->setText(fromGameText(form.hp));
+    m_txtPP->setText(fromGameText(form.pp));
+    m_txtExp->setText(fromGameText(form.exp));
+    m_txtMoney->setText(fromGameText(form.money));
+    m_txtSpeed->setText(fromGameText(form.speed));
+    m_txtOffense->setText(fromGameText(form.offense));
+    m_txtDefense->setText(fromGameText(form.defense));
+    showValue(m_cbItem, form.item);
+    showValue(m_cbItemFreq, form.itemFreq);
+    m_txtStatus->setText(fromGameText(form.status));
+    m_txtLevel->setText(fromGameText(form.level));
+    m_txtGuts->setText(fromGameText(form.guts));
+    m_txtIQ->setText(fromGameText(form.iq));
+    m_txtMiss->setText(fromGameText(form.missRate));
+    showValue(m_cbType, form.type);
+}
+
+void frmEnemies::onActionsEnemyPicked(int enemy)
+{
+    RecordBuffer buffer{};
+    if (enemy < 0 || !readRecord(enemy, buffer))
+        return;
+    const ActionsForm form = showActions(buffer);
+    for (int k = 0; k < kActionSlots; ++k)
+        showValue(m_cbAct[k], form.actions[k]);
+    RefillArgLists();
+    for (int k = 0; k < kActionSlots; ++k)
+        showArgument(m_cbArg[k], form.arguments[k]);
+    m_txtStartText->setText(fromGameText(form.startText));
+    m_txtDeathText->setText(fromGameText(form.deathText));
+    m_txtMaxCall->setText(fromGameText(form.maxCall));
+    showValue(m_cbFinalAct, form.finalAction);
+    showValue(m_cbOrder, form.order);
+}
+
+void frmEnemies::RefillArgLists()
+{
+    for (int k = 0; k < kActionSlots; ++k) {
+        const int action = shownValue(m_cbAct[k]);
+        // An action without a label takes an action label as its argument.
+        const ArgListKind kind = action >= 0 && action < kActionCount
+                                     ? m_argListKinds[static_cast<std::size_t>(action)]
+                                     : ArgListKind::ArgActions;
+        switch (kind) {
+        case ArgListKind::ArgActions:
+            setValueRows(m_cbArg[k], m_actionRows);
+            break;
+        case ArgListKind::ArgPsi:
+            setValueRows(m_cbArg[k], m_psiRows);
+            break;
+        case ArgListKind::ArgEnemies:
+        case ArgListKind::ArgItems:
+            // Read from the image again for each list so filled.
+            setValueRows(m_cbArg[k], toQStringList(argumentRows(m_rom, kind)));
+            break;
+        }
+        m_cbArg[k]->setCurrentIndex(-1);
+    }
+}
+
+void frmEnemies::onGfxEnemyPicked(int enemy)
+{
+    RecordBuffer buffer{};
+    if (enemy < 0 || !readRecord(enemy, buffer))
+        return;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(QString::fromLatin1(recordText(buffer).c_str()));
+    const GfxForm form = showGfx(buffer);
+    showValue(m_cbOutSide, form.outsidePic);
+    showValue(m_cbInside, form.battleSprite);
+    m_txtMovement->setText(fromGameText(form.movement));
+    m_txtPal->setText(fromGameText(form.palette));
+    showValue(m_cbDeathSound, form.deathSound);
+    showValue(m_cbMusic, form.music);
+}
+
+void frmEnemies::onApply()
+{
+    const int page = currentPage();
+    const int enemy = chooserOf(page)->currentIndex();
+    RecordBuffer buffer{};
+    if (enemy < 0 || !readRecord(enemy, buffer))
+        return;
+
+    std::vector<FieldError> errors;
+    if (page == StatsPage) {
+        StatsForm form;
+        const int state = theFlagOf(m_chkThe->checkState());
+        form.theFlag = m_storedTheFlag > 2 && m_chkThe->checkState() == m_shownTheState
+                           ? m_storedTheFlag
+                           : state;
+        form.hp = textOf(m_txtHP);
+        form.pp = textOf(m_txtPP);
+        form.exp = textOf(m_txtExp);
+        form.money = textOf(m_txtMoney);
+        form.speed = textOf(m_txtSpeed);
+        form.offense = textOf(m_txtOffense);
+        form.defense = textOf(m_txtDefense);
+        form.status = textOf(m_txtStatus);
+        form.level = textOf(m_txtLevel);
+        form.guts = textOf(m_txtGuts);
+        form.iq = textOf(m_txtIQ);
+        form.missRate = textOf(m_txtMiss);
+        form.item = shownValue(m_cbItem);
+        form.itemFreq = shownValue(m_cbItemFreq);
+        // A typed type counts only when it is the text of one of the rows.
+        const int typed = m_cbType->findText(m_cbType->currentText(),
+                                             Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (typed >= 0) {
+            const QSignalBlocker block(m_cbType);
+            m_cbType->setCurrentIndex(typed);
+        }
+        form.type = typed >= 0 ? shownValue(m_cbType) : -1;
+        errors = storeStats(form, buffer);
+    } else if (page == ActionsPage) {
+        ActionsForm form;
+        for (int k = 0; k < kActionSlots; ++k) {
+            form.actions[k] = shownValue(m_cbAct[k]);
+            form.arguments[k] = shownArgument(m_cbArg[k]);
+        }
+        form.order = shownValue(m_cbOrder);
+        form.finalAction = shownValue(m_cbFinalAct);
+        form.startText = textOf(m_txtStartText);
+        form.deathText = textOf(m_txtDeathText);
+        form.maxCall = textOf(m_txtMaxCall);
+        errors = storeActions(form, buffer);
+    } else {
+        GfxForm form;
+        form.battleSprite = shownValue(m_cbInside);
+        form.outsidePic = shownValue(m_cbOutSide);
+        form.music = shownValue(m_cbMusic);
+        form.deathSound = shownValue(m_cbDeathSound);
+        form.movement = textOf(m_txtMovement);
+        form.palette = textOf(m_txtPal);
+        errors = storeGfx(form, buffer);
+    }
+    if (!errors.empty()) {
+        reportFieldErrors(m_prompts, this, errors);
+        return;
+    }
+
+    RomStatus status = writeRecord(m_rom, enemy, buffer);
+    if (status.ok() && page == StatsPage && m_txtName->text() != m_shownName) {
+        // Written only when changed: names can hold bytes outside the character map, which a
+        // rewrite would turn into 0s and so cut short.
+        status = ASCIIControl::WriteName(m_rom, namePosition(enemy), kNameLastOffset,
+                                         toGameText(m_txtName->text()));
+        if (status.ok())
+            m_shownName = m_txtName->text();
+    }
+    if (!status.ok()) {
+        m_prompts.showError(this, writeFailureMessage(m_rom, status));
+        return;
+    }
+    if (page == ActionsPage)
+        onActionsEnemyPicked(enemy); // the argument lists follow the actions now stored
+}
+
+} // namespace tervik

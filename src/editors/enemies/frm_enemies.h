@@ -1,0 +1,111 @@
+#pragma once
+
+#include "editors/enemies/enemy_lists.h"
+#include "editors/enemies/enemy_record.h"
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace tervik {
+
+class RomFile;
+class UserPrompts;
+
+// The enemy editor: three pages over the enemy table, each with its own enemy chooser, and one
+// "Apply Changes" that writes the record of the page on show.
+class frmEnemies : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // 9360 x 6360 twips.
+    static constexpr QSize kWindowSize{624, 424};
+    // The pages, numbered as the tabs are addressed.
+    enum Page { StatsPage = 1, ActionsPage = 2, GfxPage = 3 };
+
+    frmEnemies(RomFile& rom, UserPrompts& prompts, QWidget* parent = nullptr);
+
+    [[nodiscard]] int currentPage() const;
+    [[nodiscard]] const enemies::ArgListKinds& argListKinds() const { return m_argListKinds; }
+
+    // Clears the four argument lists and fills each from the kind of the action beside it.
+    void RefillArgLists();
+
+private:
+    void createStatsPage(QGroupBox* frame);
+    void createActionsPage(QGroupBox* frame);
+    void createGfxPage(QGroupBox* frame);
+    void connectSignals();
+    void loadSequence();
+
+    void onStripClicked(int index);
+    void onStatsEnemyPicked(int enemy);
+    void onActionsEnemyPicked(int enemy);
+    void onGfxEnemyPicked(int enemy);
+    void onApply();
+    bool readRecord(int enemy, enemies::RecordBuffer& buffer);
+    [[nodiscard]] QComboBox* chooserOf(int page) const;
+
+    RomFile& m_rom;
+    UserPrompts& m_prompts;
+    enemies::ArgListKinds m_argListKinds{};
+    QStringList m_actionRows;
+    QStringList m_psiRows;
+
+    QTabWidget* m_strip = nullptr;
+    std::array<QGroupBox*, 3> m_frames{};
+    QPushButton* m_apply = nullptr;
+
+    // Stats
+    QComboBox* m_cbEnemy = nullptr;
+    QLineEdit* m_txtName = nullptr;
+    QCheckBox* m_chkThe = nullptr;
+    QLineEdit* m_txtHP = nullptr;
+    QLineEdit* m_txtPP = nullptr;
+    QLineEdit* m_txtExp = nullptr;
+    QLineEdit* m_txtMoney = nullptr;
+    QLineEdit* m_txtSpeed = nullptr;
+    QLineEdit* m_txtOffense = nullptr;
+    QLineEdit* m_txtDefense = nullptr;
+    QLineEdit* m_txtStatus = nullptr;
+    QLineEdit* m_txtLevel = nullptr;
+    QLineEdit* m_txtGuts = nullptr;
+    QLineEdit* m_txtIQ = nullptr;
+    QComboBox* m_cbItem = nullptr;
+    QComboBox* m_cbItemFreq = nullptr;
+    QLineEdit* m_txtMiss = nullptr;
+    QComboBox* m_cbType = nullptr;
+    QString m_shownName; // the name as the Stats page last showed or applied it
+    int m_storedTheFlag = 0;    // the 'The' byte as read, kept when above 2 and left alone
+    int m_shownTheState = 0;
+
+    // Actions
+    QComboBox* m_cbActEnemy = nullptr;
+    std::array<QComboBox*, enemies::kActionSlots> m_cbAct{};
+    std::array<QComboBox*, enemies::kActionSlots> m_cbArg{};
+    QComboBox* m_cbOrder = nullptr;
+    QComboBox* m_cbFinalAct = nullptr;
+    QLineEdit* m_txtStartText = nullptr;
+    QLineEdit* m_txtDeathText = nullptr;
+    QLineEdit* m_txtMaxCall = nullptr;
+
+    // Gfx / Sound
+    QComboBox* m_cbGfxEnemies = nullptr;
+    QComboBox* m_cbOutSide = nullptr;
+    QLineEdit* m_txtMovement = nullptr;
+    QComboBox* m_cbInside = nullptr;
+    QLineEdit* m_txtPal = nullptr;
+    QComboBox* m_cbDeathSound = nullptr;
+    QComboBox* m_cbMusic = nullptr;
+};
+
+} // namespace tervik

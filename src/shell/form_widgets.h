@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+namespace tervik {
+
+// The controls the editor forms are made of, named as the forms name them.
+
+// A text box.
+[[nodiscard]] QLineEdit* textBox(QWidget* parent, const QString& name);
+// A pick-only drop-down list, as wide as contentsLength characters; it never measures all of
+// its rows, which keeps long lists quick to fill.
+[[nodiscard]] QComboBox* pickList(QWidget* parent, const QString& name, int contentsLength);
+// A field label, element `element` of the form's label array (objectName "lblArr_<element>"),
+// with the control it names as its buddy.
+QLabel* fieldLabel(QWidget* parent, int element, const QString& text, QWidget* buddy);
+
+} // namespace tervik

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "codec/field_input.h"
+#include "data/label_tables.h"
+
+#include <QAbstractListModel>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+class QComboBox;
+
+namespace tervik {
+
+class UserPrompts;
+
+// The rows of a pick-only drop-down list whose row index is the stored value, plus room for one
+// row after them that shows a stored value the list has no row for ("(value 400)"), so that the
+// value can be shown and kept. Lists that show the same rows share one QStringList, which Qt
+// does not copy.
+class ValueListModel : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    explicit ValueListModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
+
+    void setRows(const QStringList& rows);
+    [[nodiscard]] int valueRowCount() const { return static_cast<int>(m_rows.size()); }
+    // Shows one stored value that has no row, or none.
+    void setUnlisted(std::optional<int> value);
+    [[nodiscard]] std::optional<int> unlisted() const { return m_unlisted; }
+
+    [[nodiscard]] int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    QStringList m_rows;
+    std::optional<int> m_unlisted;
+};
+
+// Gives a combo box its own ValueListModel holding these rows.
+ValueListModel* setValueRows(QComboBox* combo, const QStringList& rows);
+// Selects the row of a stored value, or a row of its own showing the value when the list has no
+// row for it.
+void showValue(QComboBox* combo, int value);
+// The stored value the selected row stands for; -1 when no row is selected.
+[[nodiscard]] int shownValue(const QComboBox* combo);
+
+// Argument lists store the row + 1, and 0 for no row.
+void showArgument(QComboBox* combo, int byte);
+[[nodiscard]] int shownArgument(const QComboBox* combo);
+
+// A label table as Qt text.
+[[nodiscard]] QStringList toQStringList(const LabelTable& rows);
+
+// Tells the user which fields were refused and why, and puts the focus on the first of them.
+void reportFieldErrors(UserPrompts& prompts, QWidget* window, const std::vector<FieldError>& errors);
+
+} // namespace tervik
