@@ -3,6 +3,8 @@
 #include "codec/ascii_control.h"
 #include "codec/md_main.h"
 #include "data/label_tables.h"
+#include "editors/enemies/enemy_lists.h"
+#include "editors/enemies/enemy_pages.h"
 #include "editors/enemies/enemy_record.h"
 #include "editors/items/item_record.h"
 #include "editors/psi/psi_names.h"
@@ -29,4 +31,35 @@ TEST(SampleImage, IsAFullSizeImageWithTheTitleAndReadableNames)
     EXPECT_EQ(ASCIIControl::ReadName(rom, enemies::namePosition(0), 24), "Insane Cultist");
     EXPECT_EQ(ASCIIControl::ReadName(rom, enemies::namePosition(229), 24),
               mdMain::FilterGameText(SampleEnemyNames().at(229)));
+}
+
+// Every value the sample stores has a row in its list, so the editors show no "(value N)" rows.
+TEST(SampleImage, EveryEnemyValueHasARow)
+{
+    const std::vector<Byte> contents = sample::buildSampleImage();
+    const enemies::ArgListKinds kinds = enemies::BuildArgListKinds();
+    const std::size_t argumentRows[] = {319, 309, 230, 253};
+    for (int e = 0; e < enemies::kEnemyCount; ++e) {
+        enemies::RecordBuffer record{};
+        const auto first = contents.begin() + (enemies::recordPosition(e).value() - 1);
+        std::copy(first, first + enemies::kRecordSize, record.begin());
+        const enemies::StatsForm stats = enemies::showStats(record);
+        EXPECT_LE(stats.theFlag, 2);
+        EXPECT_LE(stats.type, 2);
+        EXPECT_LE(stats.item, 253);
+        EXPECT_LE(stats.itemFreq, 7);
+        const enemies::ActionsForm actions = enemies::showActions(record);
+        for (int k = 0; k < enemies::kActionSlots; ++k) {
+            ASSERT_LT(actions.actions[k], 319);
+            const auto rows = argumentRows[static_cast<int>(kinds[actions.actions[k]])];
+            EXPECT_LE(static_cast<std::size_t>(actions.arguments[k]), rows) << e << " " << k;
+        }
+        EXPECT_LT(actions.finalAction, 319);
+        EXPECT_LE(actions.order, 3);
+        const enemies::GfxForm gfx = enemies::showGfx(record);
+        EXPECT_LE(gfx.battleSprite, 110);
+        EXPECT_LE(gfx.outsidePic, 463);
+        EXPECT_LE(gfx.music, 191);
+        EXPECT_LE(gfx.deathSound, 1);
+    }
 }

@@ -1,0 +1,170 @@
+// Times the editor windows on a full-size sample image: opening (the whole load sequence),
+// picking another record, and one apply. Every load reads the image afresh.
+#include "editors/enemies/frm_enemies.h"
+#include "sample/sample_image.h"
+#include "shell/rom_file.h"
+#include "shell/user_prompts.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+using namespace tervik;
+
+class QuietPrompts : public UserPrompts
+{
+public:
+    QString chooseImageFile(QWidget*) override { return QString(); }
+    void showError(QWidget*, const QString& text) override
+    {
+        std::fprintf(stderr, "unexpected message: %s\n", qPrintable(text));
+        std::abort();
+    }
+    bool confirm(QWidget*, const QString&) override { return false; }
+};
+
+// The sample image in a temporary file, opened once for all benchmarks.
+struct Image
+{
+    Image()
+    {
+        path = (std::filesystem::temp_directory_path() / "tervik-bench.smc").string();
+        const std::vector<Byte> contents = sample::buildSampleImage();
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(contents.data()),
+                   static_cast<std::streamsize>(contents.size()));
+        rom = std::move(RomFile::open(path).file);
+    }
+    ~Image()
+    {
+        rom.reset();
+        std::filesystem::remove(path);
+    }
+    std::string path;
+    std::unique_ptr<RomFile> rom;
+    QuietPrompts prompts;
+};
+
+Image* image = nullptr;
+
+template <typename Window>
+void openWindow(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Window window(*image->rom, image->prompts);
+        benchmark::DoNotOptimize(&window);
+    }
+}
+
+// Opening as the user sees it: the load sequence, then laying out and showing the window.
+template <typename Window>
+void openAndShowWindow(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Window window(*image->rom, image->prompts);
+        window.show();
+        QApplication::processEvents();
+    }
+}
+
+template <typename Window>
+Window& openedWindow()
+{
+    static Window* window = new Window(*image->rom, image->prompts);
+    return *window;
+}
+
+// Picks two records in turn on the page's chooser, so that each pick loads a record.
+template <typename Window>
+void pickRecord(benchmark::State& state, int page, const char* chooser)
+{
+    Window& window = openedWindow<Window>();
+    if (auto* strip = window.template findChild<QTabWidget*>(QStringLiteral("strpMain")))
+        strip->setCurrentIndex(page);
+    auto* list = window.template findChild<QComboBox*>(QLatin1String(chooser));
+    int row = 0;
+    for (auto _ : state) {
+        row = row == 1 ? 2 : 1;
+        list->setCurrentIndex(row);
+    }
+}
+
+template <typename Window>
+void applyRecord(benchmark::State& state, int page)
+{
+    Window& window = openedWindow<Window>();
+    if (auto* strip = window.template findChild<QTabWidget*>(QStringLiteral("strpMain")))
+        strip->setCurrentIndex(page);
+    auto* apply = window.template findChild<QPushButton*>(QStringLiteral("cmdApply"));
+    for (auto _ : state)
+        apply->click();
+}
+
+void BM_EnemiesOpen(benchmark::State& state)
+{
+    openWindow<frmEnemies>(state);
+}
+void BM_EnemiesOpenAndShow(benchmark::State& state)
+{
+    openAndShowWindow<frmEnemies>(state);
+}
+void BM_EnemiesPickStats(benchmark::State& state)
+{
+    pickRecord<frmEnemies>(state, 0, "cbEnemy");
+}
+void BM_EnemiesPickActions(benchmark::State& state)
+{
+    pickRecord<frmEnemies>(state, 1, "cbActEnemy");
+}
+void BM_EnemiesPickGfx(benchmark::State& state)
+{
+    pickRecord<frmEnemies>(state, 2, "cbGfxEnemies");
+}
+void BM_EnemiesApplyStats(benchmark::State& state)
+{
+    applyRecord<frmEnemies>(state, 0);
+}
+void BM_EnemiesApplyActions(benchmark::State& state)
+{
+    applyRecord<frmEnemies>(state, 1);
+}
+void BM_EnemiesApplyGfx(benchmark::State& state)
+{
+    applyRecord<frmEnemies>(state, 2);
+}
+
+} // namespace
+
+BENCHMARK(BM_EnemiesOpen)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EnemiesOpenAndShow)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EnemiesPickStats)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnemiesPickActions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnemiesPickGfx)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnemiesApplyStats)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnemiesApplyActions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnemiesApplyGfx)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    Image sample;
+    image = &sample;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    image = nullptr;
+    return 0;
+}
