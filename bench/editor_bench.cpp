@@ -1,6 +1,8 @@
 // Times the editor windows on a full-size sample image: opening (the whole load sequence),
 // picking another record, and one apply. Every load reads the image afresh.
 #include "editors/enemies/frm_enemies.h"
+#include "editors/items/frm_items.h"
+#include "editors/stores/frm_store.h"
 #include "sample/sample_image.h"
 #include "shell/rom_file.h"
 #include "shell/user_prompts.h"
@@ -144,6 +146,39 @@ void BM_EnemiesApplyGfx(benchmark::State& state)
     applyRecord<frmEnemies>(state, 2);
 }
 
+void BM_ItemsOpen(benchmark::State& state)
+{
+    openWindow<frmItems>(state);
+}
+void BM_ItemsOpenAndShow(benchmark::State& state)
+{
+    openAndShowWindow<frmItems>(state);
+}
+void BM_ItemsPick(benchmark::State& state)
+{
+    pickRecord<frmItems>(state, 0, "cbItem");
+}
+void BM_ItemsApply(benchmark::State& state)
+{
+    applyRecord<frmItems>(state, 0);
+}
+void BM_StoresOpen(benchmark::State& state)
+{
+    openWindow<frmStore>(state);
+}
+void BM_StoresOpenAndShow(benchmark::State& state)
+{
+    openAndShowWindow<frmStore>(state);
+}
+void BM_StoresPick(benchmark::State& state)
+{
+    pickRecord<frmStore>(state, 0, "cmbstores");
+}
+void BM_StoresApply(benchmark::State& state)
+{
+    applyRecord<frmStore>(state, 0);
+}
+
 } // namespace
 
 BENCHMARK(BM_EnemiesOpen)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -154,6 +189,14 @@ BENCHMARK(BM_EnemiesPickGfx)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnemiesApplyStats)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnemiesApplyActions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnemiesApplyGfx)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ItemsOpen)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ItemsOpenAndShow)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ItemsPick)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ItemsApply)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoresOpen)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StoresOpenAndShow)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StoresPick)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoresApply)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -35,7 +35,11 @@ add_library(tervik_core STATIC
     src/editors/psi/psi_names.h
     src/editors/psi/psi_names.cpp
     src/editors/items/item_record.h
+    src/editors/items/item_form.h
+    src/editors/items/item_form.cpp
     src/editors/stores/store_table.h
+    src/editors/stores/md_store.h
+    src/editors/stores/md_store.cpp
     src/editors/enemies/enemy_record.h
     src/editors/enemies/enemy_lists.h
     src/editors/enemies/enemy_lists.cpp

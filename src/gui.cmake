@@ -21,6 +21,10 @@ add_library(tervik_gui STATIC
     src/shell/value_list.cpp
     src/editors/enemies/frm_enemies.h
     src/editors/enemies/frm_enemies.cpp
+    src/editors/items/frm_items.h
+    src/editors/items/frm_items.cpp
+    src/editors/stores/frm_store.h
+    src/editors/stores/frm_store.cpp
     src/editors/psi/frm_psi_names.h
     src/editors/psi/frm_psi_names.cpp)
 target_link_libraries(tervik_gui PUBLIC tervik_core Qt6::Widgets)

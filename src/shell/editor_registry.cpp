@@ -1,7 +1,9 @@
 #include "shell/frm_desktop.h"
 
 #include "editors/enemies/frm_enemies.h"
+#include "editors/items/frm_items.h"
 #include "editors/psi/frm_psi_names.h"
+#include "editors/stores/frm_store.h"
 
 namespace tervik {
 
@@ -18,6 +20,16 @@ QMap<QString, EditorSpec> editorSpecs()
                                 return new frmEnemies(rom, prompts);
                             },
                             frmEnemies::kWindowSize, WindowBorder::Sizable});
+    specs.insert(QStringLiteral("root|items"),
+                 EditorSpec{[](RomFile& rom, UserPrompts& prompts) -> QWidget* {
+                                return new frmItems(rom, prompts);
+                            },
+                            frmItems::kWindowSize, WindowBorder::Sizable});
+    specs.insert(QStringLiteral("root|stores"),
+                 EditorSpec{[](RomFile& rom, UserPrompts& prompts) -> QWidget* {
+                                return new frmStore(rom, prompts);
+                            },
+                            frmStore::kWindowSize, WindowBorder::FixedDialog});
     return specs;
 }
 

@@ -23,7 +23,7 @@ frmDesktop::frmDesktop(UserPrompts& prompts, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmDesktop"));
     setWindowTitle(tr("Tervik .3 Desktop"));
-    setWindowIcon(windowIcon());
+    setWindowIcon(programIcon());
     resize(1024, 768);
 
     auto* client = new QWidget(this);

@@ -46,7 +46,7 @@ frmMain::frmMain(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(tr("Tervik .3"));
-    setWindowIcon(windowIcon());
+    setWindowIcon(programIcon());
     setFixedSize(kWindowSize);
 
     m_imageList->setObjectName(QStringLiteral("imglstMain"));

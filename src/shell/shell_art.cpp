@@ -142,7 +142,7 @@ QPixmap treeBackground()
     return pixmap;
 }
 
-QIcon windowIcon()
+QIcon programIcon()
 {
     QIcon icon;
     icon.addPixmap(nodePixmap(QStringLiteral("tervik")));

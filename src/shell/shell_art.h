@@ -15,6 +15,6 @@ namespace tervik {
 // The 384 x 512 background picture of the tree window.
 [[nodiscard]] QPixmap treeBackground();
 // The icon of every window.
-[[nodiscard]] QIcon windowIcon();
+[[nodiscard]] QIcon programIcon();
 
 } // namespace tervik

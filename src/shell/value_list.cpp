@@ -48,6 +48,16 @@ QVariant ValueListModel::data(const QModelIndex& index, int role) const
     return QVariant();
 }
 
+bool ValueListModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || index.row() >= valueRowCount() ||
+        (role != Qt::DisplayRole && role != Qt::EditRole))
+        return false;
+    m_rows[index.row()] = value.toString();
+    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+    return true;
+}
+
 namespace {
 ValueListModel* modelOf(const QComboBox* combo)
 {

@@ -33,6 +33,8 @@ public:
 
     [[nodiscard]] int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
+    // Renames a value row (QComboBox::setItemText); the shared rows of other lists keep theirs.
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
 private:
     QStringList m_rows;

@@ -58,6 +58,7 @@ void tst_Desktop::startsWithNoImageOpen()
     QCOMPARE(close->text(), QStringLiteral("Close ROM"));
     QCOMPARE(close->shortcut(), QKeySequence(QStringLiteral("Ctrl+C")));
     QVERIFY(f.desktop->findChild<QWidget*>(QStringLiteral("Line1")));
+    QVERIFY(!f.desktop->windowIcon().isNull());
 }
 
 void tst_Desktop::openAndCloseFollowTheStateTable()
@@ -240,6 +241,7 @@ void tst_Desktop::treeHasItsFiveNodes()
     }
     QVERIFY(f.desktop->treeWindow()->findChild<QObject*>(QStringLiteral("imglstMain")));
     QVERIFY(f.desktop->treeWindow()->LastNodeKey().isEmpty());
+    QVERIFY(!f.desktop->treeWindow()->windowIcon().isNull());
 }
 
 void tst_Desktop::clickRules_data()

@@ -3,7 +3,7 @@
 #include "codec/ascii_control.h"
 #include "codec/md_main.h"
 #include "editors/enemies/enemy_record.h"
-#include "editors/items/item_record.h"
+#include "editors/items/item_form.h"
 
 namespace tervik::enemies {
 
@@ -22,18 +22,9 @@ LabelTable enemyRows(const RomFile& rom)
     return rows;
 }
 
-LabelTable itemNames(const RomFile& rom)
-{
-    LabelTable rows;
-    rows.reserve(items::kItemCount);
-    for (int k = items::kFirstItem; k <= items::kLastItem; ++k)
-        rows.push_back(ASCIIControl::ReadName(rom, items::namePosition(k), items::kNameLastOffset));
-    return rows;
-}
-
 LabelTable FillItemList(const RomFile& rom)
 {
-    LabelTable rows = itemNames(rom);
+    LabelTable rows = items::itemNames(rom);
     rows.insert(rows.begin(), "Nothing");
     return rows;
 }
@@ -104,7 +95,7 @@ LabelTable argumentRows(const RomFile& rom, ArgListKind kind)
     case ArgListKind::ArgEnemies:
         return enemyRows(rom);
     case ArgListKind::ArgItems:
-        return itemNames(rom);
+        return items::itemNames(rom);
     }
     return LabelTable();
 }

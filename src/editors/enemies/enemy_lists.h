@@ -15,8 +15,6 @@ namespace tervik::enemies {
 // All 230 rows, enemy 0 first, each name read on its own.
 [[nodiscard]] LabelTable enemyRows(const RomFile& rom);
 
-// The names of items 1 to 253 as read from the item table, item 1 first.
-[[nodiscard]] LabelTable itemNames(const RomFile& rom);
 // The Stats page's item list: "Nothing", then items 1 to 253; row k is item number k.
 [[nodiscard]] LabelTable FillItemList(const RomFile& rom);
 // Drop frequencies: row k is 2^k/128.

@@ -96,7 +96,7 @@ frmEnemies::frmEnemies(RomFile& rom, UserPrompts& prompts, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmEnemies"));
     setWindowTitle(tr("Enemies"));
-    setWindowIcon(windowIcon());
+    setWindowIcon(programIcon());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);

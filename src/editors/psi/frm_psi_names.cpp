@@ -23,7 +23,7 @@ frmPSINames::frmPSINames(RomFile& rom, UserPrompts& prompts, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmPSINames"));
     setWindowTitle(tr("PSI Names"));
-    setWindowIcon(windowIcon());
+    setWindowIcon(programIcon());
     createWidgets();
     connect(m_apply, &QPushButton::clicked, this, &frmPSINames::onApply);
     LoadNames();

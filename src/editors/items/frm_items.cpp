@@ -1,0 +1,250 @@
+#include "editors/items/frm_items.h"
+
+#include "codec/ascii_control.h"
+#include "codec/md_main.h"
+#include "data/label_tables.h"
+#include "editors/items/item_form.h"
+#include "shell/form_widgets.h"
+#include "shell/game_text.h"
+#include "shell/shell_art.h"
+#include "shell/user_prompts.h"
+#include "shell/value_list.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace tervik {
+
+using namespace items;
+
+namespace {
+
+QCheckBox* checkBox(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(name);
+    return box;
+}
+
+} // namespace
+
+frmItems::frmItems(RomFile& rom, UserPrompts& prompts, QWidget* parent)
+    : QWidget(parent), m_rom(rom), m_prompts(prompts)
+{
+    setObjectName(QStringLiteral("frmItems"));
+    setWindowTitle(tr("Item Editing"));
+    setWindowIcon(programIcon());
+    createWidgets();
+    connect(m_cbItem, &QComboBox::currentIndexChanged, this, &frmItems::onItemPicked);
+    connect(m_apply, &QPushButton::clicked, this, &frmItems::onApply);
+    loadItemList();
+}
+
+void frmItems::createWidgets()
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(6, 6, 6, 6);
+    auto* strip = new QTabWidget(this);
+    strip->setObjectName(QStringLiteral("strpMain"));
+    outer->addWidget(strip);
+    auto* page = new QWidget(strip);
+    strip->addTab(page, tr("Stats"));
+    auto* pageLayout = new QVBoxLayout(page);
+
+    auto* frame = new QGroupBox(tr("Item Stats: "), page);
+    frame->setObjectName(QStringLiteral("frameItem"));
+    pageLayout->addWidget(frame);
+    auto* columns = new QHBoxLayout(frame);
+    auto* grid = new QGridLayout;
+    grid->setVerticalSpacing(4);
+    columns->addLayout(grid, 1);
+
+    // Created in the order Tab walks through them.
+    m_cbItem = pickList(frame, QStringLiteral("cbItem"), 25);
+    m_txtName = textBox(frame, QStringLiteral("txtName"));
+    m_cbEffect = pickList(frame, QStringLiteral("cbEffect"), 25);
+    m_txtCost = textBox(frame, QStringLiteral("txtCost"));
+    m_txtType = textBox(frame, QStringLiteral("txtType"));
+    m_txtStrength = textBox(frame, QStringLiteral("txtStrength"));
+    m_txtPower = textBox(frame, QStringLiteral("txtPower"));
+    m_txtEP = textBox(frame, QStringLiteral("txtEP"));
+    m_txtSpecial = textBox(frame, QStringLiteral("txtSpecial"));
+    m_txtHelp = textBox(frame, QStringLiteral("txtHelp"));
+    const struct
+    {
+        const char* label;
+        QWidget* field;
+    } rows[] = {
+        {QT_TR_NOOP("Item: "), m_cbItem},
+        {QT_TR_NOOP("Name:"), m_txtName},
+        {QT_TR_NOOP("Effect:"), m_cbEffect},
+        {QT_TR_NOOP("Cost:"), m_txtCost},
+        {QT_TR_NOOP("Type:"), m_txtType},
+        {QT_TR_NOOP("Strength:"), m_txtStrength},
+        {QT_TR_NOOP("Extra Power:"), m_txtPower},
+        {QT_TR_NOOP("E.P. Increase:"), m_txtEP},
+        {QT_TR_NOOP("Special:"), m_txtSpecial},
+        {QT_TR_NOOP("Help Text Address $:"), m_txtHelp},
+    };
+    int row = 0;
+    for (const auto& r : rows) {
+        grid->addWidget(fieldLabel(frame, row, tr(r.label), r.field), row, 0);
+        grid->addWidget(r.field, row, 1);
+        ++row;
+    }
+    grid->setRowStretch(row, 1);
+
+    auto* who = new QGroupBox(tr(" Who can use?"), frame);
+    who->setObjectName(QStringLiteral("frameWho"));
+    auto* whoLayout = new QVBoxLayout(who);
+    m_chkNess = checkBox(who, QStringLiteral("chkNess"), tr("Ness"));
+    m_chkPaula = checkBox(who, QStringLiteral("chkPaula"), tr("Paula"));
+    m_chkJeff = checkBox(who, QStringLiteral("chkJeff"), tr("Jeff"));
+    m_chkPoo = checkBox(who, QStringLiteral("chkPoo"), tr("Poo"));
+    for (QCheckBox* box : {m_chkNess, m_chkPaula, m_chkJeff, m_chkPoo})
+        whoLayout->addWidget(box);
+    whoLayout->addStretch(1);
+
+    auto* misc = new QGroupBox(tr("Misc. Options"), frame);
+    misc->setObjectName(QStringLiteral("frameMisc"));
+    auto* miscLayout = new QVBoxLayout(misc);
+    m_chkPerm = checkBox(misc, QStringLiteral("chkPerm"), tr("Permanent"));
+    m_chkChicken = checkBox(misc, QStringLiteral("chkChicken"), tr("Chicken"));
+    m_chkInfinate = checkBox(misc, QStringLiteral("chkInfinate"), tr("Infinite Use"));
+    for (QCheckBox* box : {m_chkPerm, m_chkChicken, m_chkInfinate})
+        miscLayout->addWidget(box);
+    miscLayout->addStretch(1);
+
+    auto* right = new QVBoxLayout;
+    auto* frames = new QHBoxLayout;
+    frames->addWidget(who);
+    frames->addWidget(misc);
+    right->addLayout(frames);
+    right->addStretch(1);
+    m_apply = new QPushButton(tr("Apply Changes"), frame);
+    m_apply->setObjectName(QStringLiteral("cmdApply"));
+    right->addWidget(m_apply, 0, Qt::AlignRight);
+    columns->addLayout(right);
+}
+
+void frmItems::loadItemList()
+{
+    {
+        const QSignalBlocker block(m_cbItem);
+        setValueRows(m_cbEffect, toQStringList(BattleActionLabels()));
+        setValueRows(m_cbItem, toQStringList(itemNames(m_rom)));
+    }
+    // Row 0, item 1: its record is shown once, on purpose.
+    onItemPicked(0);
+}
+
+int frmItems::selectedItem() const
+{
+    return m_cbItem->currentIndex() + kFirstItem;
+}
+
+void frmItems::onItemPicked(int row)
+{
+    ItemBytes bytes{};
+    if (row < 0)
+        return;
+    const RomStatus status = readItem(m_rom, row + kFirstItem, bytes);
+    if (!status.ok()) {
+        m_prompts.showError(this, readFailureMessage(m_rom, status));
+        return;
+    }
+    const ItemForm form = showItem(bytes);
+    m_shownName = fromGameText(form.name);
+    m_txtName->setText(m_shownName);
+    showValue(m_cbEffect, form.effect);
+    m_txtCost->setText(fromGameText(form.cost));
+    m_txtType->setText(fromGameText(form.type));
+    m_txtStrength->setText(fromGameText(form.strength));
+    m_txtPower->setText(fromGameText(form.power));
+    m_txtEP->setText(fromGameText(form.ep));
+    m_txtSpecial->setText(fromGameText(form.special));
+    m_txtHelp->setText(fromGameText(form.help));
+    m_chkInfinate->setChecked(form.flags.infinite);
+    m_chkPerm->setChecked(form.flags.permanent);
+    m_chkChicken->setChecked(form.flags.chicken);
+    m_chkPoo->setChecked(form.flags.poo);
+    m_chkJeff->setChecked(form.flags.jeff);
+    m_chkPaula->setChecked(form.flags.paula);
+    m_chkNess->setChecked(form.flags.ness);
+}
+
+Byte frmItems::BuildByte8() const
+{
+    ItemFlags flags;
+    flags.ness = m_chkNess->isChecked();
+    flags.paula = m_chkPaula->isChecked();
+    flags.jeff = m_chkJeff->isChecked();
+    flags.poo = m_chkPoo->isChecked();
+    flags.chicken = m_chkChicken->isChecked();
+    flags.permanent = m_chkPerm->isChecked();
+    flags.infinite = m_chkInfinate->isChecked();
+    return packFlags(flags);
+}
+
+void frmItems::onApply()
+{
+    const int row = m_cbItem->currentIndex();
+    if (row < 0)
+        return;
+    const int item = selectedItem();
+    ItemBytes bytes{};
+    RomStatus status = readItem(m_rom, item, bytes);
+    if (!status.ok()) {
+        m_prompts.showError(this, readFailureMessage(m_rom, status));
+        return;
+    }
+    ItemForm form;
+    form.effect = shownValue(m_cbEffect);
+    form.cost = toGameText(m_txtCost->text());
+    form.type = toGameText(m_txtType->text());
+    form.strength = toGameText(m_txtStrength->text());
+    form.power = toGameText(m_txtPower->text());
+    form.ep = toGameText(m_txtEP->text());
+    form.special = toGameText(m_txtSpecial->text());
+    form.help = toGameText(m_txtHelp->text());
+    form.flags.ness = m_chkNess->isChecked();
+    form.flags.paula = m_chkPaula->isChecked();
+    form.flags.jeff = m_chkJeff->isChecked();
+    form.flags.poo = m_chkPoo->isChecked();
+    form.flags.chicken = m_chkChicken->isChecked();
+    form.flags.permanent = m_chkPerm->isChecked();
+    form.flags.infinite = m_chkInfinate->isChecked();
+    const std::vector<FieldError> errors = storeItem(form, bytes);
+    if (!errors.empty()) {
+        reportFieldErrors(m_prompts, this, errors);
+        return;
+    }
+
+    // The name is written only when changed: item names hold bytes outside the character map
+    // (the hyphen of "Yo-yo"), which a rewrite would turn into 0s and so cut short.
+    const QString name = m_txtName->text();
+    if (name != m_shownName) {
+        const std::string text = toGameText(name);
+        status = ASCIIControl::WriteName(m_rom, namePosition(item), kNameLastOffset, text);
+        if (status.ok())
+            m_cbItem->setItemText(row, fromGameText(mdMain::FilterGameText(text)));
+    }
+    if (status.ok())
+        status = writeItemFields(m_rom, item, bytes);
+    if (!status.ok()) {
+        m_prompts.showError(this, writeFailureMessage(m_rom, status));
+        return;
+    }
+    onItemPicked(row); // show what now stands in the image
+}
+
+} // namespace tervik

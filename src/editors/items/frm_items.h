@@ -1,0 +1,61 @@
+#pragma once
+
+#include "shell/rom_position.h"
+
+#include <QString>
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace tervik {
+
+class RomFile;
+class UserPrompts;
+
+// The item editor: one record of the item table at a time, items 1 to 253.
+class frmItems : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr QSize kWindowSize{560, 400};
+
+    frmItems(RomFile& rom, UserPrompts& prompts, QWidget* parent = nullptr);
+
+    // The flags byte packed from the seven check boxes.
+    [[nodiscard]] Byte BuildByte8() const;
+
+private:
+    void createWidgets();
+    void loadItemList();
+    void onItemPicked(int row);
+    void onApply();
+    [[nodiscard]] int selectedItem() const;
+
+    RomFile& m_rom;
+    UserPrompts& m_prompts;
+    QComboBox* m_cbItem = nullptr;
+    QLineEdit* m_txtName = nullptr;
+    QComboBox* m_cbEffect = nullptr;
+    QLineEdit* m_txtCost = nullptr;
+    QLineEdit* m_txtType = nullptr;
+    QLineEdit* m_txtStrength = nullptr;
+    QLineEdit* m_txtPower = nullptr;
+    QLineEdit* m_txtEP = nullptr;
+    QLineEdit* m_txtSpecial = nullptr;
+    QLineEdit* m_txtHelp = nullptr;
+    QCheckBox* m_chkNess = nullptr;
+    QCheckBox* m_chkPaula = nullptr;
+    QCheckBox* m_chkJeff = nullptr;
+    QCheckBox* m_chkPoo = nullptr;
+    QCheckBox* m_chkPerm = nullptr;
+    QCheckBox* m_chkChicken = nullptr;
+    QCheckBox* m_chkInfinate = nullptr;
+    QPushButton* m_apply = nullptr;
+    QString m_shownName; // the name as the window last showed it
+};
+
+} // namespace tervik

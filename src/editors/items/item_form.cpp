@@ -1,0 +1,130 @@
+#include "editors/items/item_form.h"
+
+#include "codec/ascii_control.h"
+#include "codec/md_main.h"
+
+#include <span>
+
+namespace tervik::items {
+
+namespace {
+
+constexpr std::uint32_t kByteMax = 255;
+constexpr std::uint32_t kWordMax = 65535;
+constexpr int kFieldsOffset = kTypeOffset; // bytes 25 to 37: every field but the name
+
+std::uint32_t wordAt(const ItemBytes& bytes, int offset)
+{
+    return bytes[static_cast<std::size_t>(offset)] +
+           static_cast<std::uint32_t>(mdMain::HighByteValue(bytes[static_cast<std::size_t>(offset) + 1]));
+}
+
+std::string byteText(const ItemBytes& bytes, int offset)
+{
+    return decimalText(bytes[static_cast<std::size_t>(offset)]);
+}
+
+void putByte(ItemBytes& bytes, int offset, std::uint32_t value)
+{
+    bytes[static_cast<std::size_t>(offset)] = static_cast<Byte>(value);
+}
+
+void putWord(ItemBytes& bytes, int offset, std::uint32_t value)
+{
+    const auto v = static_cast<std::int32_t>(value);
+    putByte(bytes, offset, mdMain::BottomByte(v, 16));
+    putByte(bytes, offset + 1, mdMain::TopByte(v, 16));
+}
+
+} // namespace
+
+ItemFlags unpackFlags(Byte flags)
+{
+    // Character 1 is bit 7, character 8 is bit 0.
+    const std::string s = mdMain::PadZeros(mdMain::ToBinary(flags), 8);
+    ItemFlags result;
+    result.infinite = s[0] == '0';
+    result.permanent = s[1] == '1' || s[2] == '1';
+    result.chicken = s[3] == '1';
+    result.poo = s[4] == '1';
+    result.jeff = s[5] == '1';
+    result.paula = s[6] == '1';
+    result.ness = s[7] == '1';
+    return result;
+}
+
+Byte packFlags(const ItemFlags& flags)
+{
+    const auto digit = [](bool set) { return set ? '1' : '0'; };
+    const std::string s = {digit(!flags.infinite), digit(flags.permanent), digit(flags.permanent),
+                           digit(flags.chicken),   digit(flags.poo),       digit(flags.jeff),
+                           digit(flags.paula),     digit(flags.ness)};
+    return static_cast<Byte>(mdMain::FromBinary(s));
+}
+
+LabelTable itemNames(const RomFile& rom)
+{
+    LabelTable rows;
+    rows.reserve(kItemCount);
+    for (int k = kFirstItem; k <= kLastItem; ++k)
+        rows.push_back(ASCIIControl::ReadName(rom, namePosition(k), kNameLastOffset));
+    return rows;
+}
+
+RomStatus readItem(const RomFile& rom, int item, ItemBytes& bytes)
+{
+    return rom.read(recordPosition(item), bytes);
+}
+
+ItemForm showItem(const ItemBytes& bytes)
+{
+    ItemForm form;
+    form.name = ASCIIControl::DecodeName(
+        std::span<const Byte>(bytes).subspan(kNameOffset, kNameLastOffset + 1));
+    form.effect = static_cast<int>(wordAt(bytes, kEffectOffset));
+    form.cost = decimalText(wordAt(bytes, kCostOffset));
+    form.type = byteText(bytes, kTypeOffset);
+    form.strength = byteText(bytes, kStrengthOffset);
+    form.power = byteText(bytes, kPowerOffset);
+    form.ep = byteText(bytes, kEpOffset);
+    form.special = byteText(bytes, kSpecialOffset);
+    form.help = hexAddressText(bytes[kHelpOffset] + 256u * bytes[kHelpOffset + 1] +
+                               65536u * bytes[kHelpOffset + 2]);
+    form.flags = unpackFlags(bytes[kFlagsOffset]);
+    return form;
+}
+
+std::vector<FieldError> storeItem(const ItemForm& form, ItemBytes& bytes)
+{
+    InputCheck check;
+    const std::uint32_t cost = check.number(form.cost, kWordMax, "txtCost", "Cost");
+    const std::string_view typed = trimSpaces(form.type);
+    const std::uint32_t type = check.number(typed.substr(0, 3), kByteMax, "txtType", "Type");
+    const std::uint32_t strength = check.number(form.strength, kByteMax, "txtStrength", "Strength");
+    const std::uint32_t power = check.number(form.power, kByteMax, "txtPower", "Extra Power");
+    const std::uint32_t ep = check.number(form.ep, kByteMax, "txtEP", "E.P. Increase");
+    const std::uint32_t special = check.number(form.special, kByteMax, "txtSpecial", "Special");
+    const std::uint32_t help = check.hexAddress(form.help, "txtHelp", "Help Text Address");
+    if (!check.ok())
+        return check.errors();
+
+    putByte(bytes, kTypeOffset, type);
+    putWord(bytes, kCostOffset, cost);
+    putByte(bytes, kFlagsOffset, packFlags(form.flags));
+    putWord(bytes, kEffectOffset, static_cast<std::uint32_t>(form.effect));
+    putByte(bytes, kStrengthOffset, strength);
+    putByte(bytes, kEpOffset, ep);
+    putByte(bytes, kPowerOffset, power);
+    putByte(bytes, kSpecialOffset, special);
+    for (int i = 0; i < 3; ++i)
+        putByte(bytes, kHelpOffset + i, (help >> (8 * i)) & 0xFF);
+    return {};
+}
+
+RomStatus writeItemFields(RomFile& rom, int item, const ItemBytes& bytes)
+{
+    return rom.write(recordPosition(item) + kFieldsOffset,
+                     std::span<const Byte>(bytes).subspan(kFieldsOffset));
+}
+
+} // namespace tervik::items

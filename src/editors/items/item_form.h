@@ -1,0 +1,57 @@
+#pragma once
+
+#include "codec/field_input.h"
+#include "data/label_tables.h"
+#include "editors/items/item_record.h"
+#include "shell/rom_file.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace tervik::items {
+
+// The bytes of one record the editor reads and writes: offsets 0 to 37. Byte 38 is never touched.
+inline constexpr int kEditedSize = 38;
+using ItemBytes = std::array<Byte, kEditedSize>;
+
+// The seven check boxes of the flags byte (offset 28).
+struct ItemFlags
+{
+    bool ness = false;     // bit 0
+    bool paula = false;    // bit 1
+    bool jeff = false;     // bit 2
+    bool poo = false;      // bit 3
+    bool chicken = false;  // bit 4
+    bool permanent = false; // bits 5 and 6 together: checked when either is set
+    bool infinite = false; // bit 7 clear
+};
+
+// Through the byte's eight binary digits, most significant first.
+[[nodiscard]] ItemFlags unpackFlags(Byte flags);
+// Both permanent bits from the one check box, and bit 7 set when Infinite Use is not checked.
+[[nodiscard]] Byte packFlags(const ItemFlags& flags);
+
+// What the item window shows of a record, and takes back. The effect is the battle action number
+// it stands for, listed or not; numbers are held as the text of their boxes.
+struct ItemForm
+{
+    std::string name;
+    int effect = 0;
+    std::string cost, type, strength, power, ep, special, help;
+    ItemFlags flags;
+};
+
+// The names of items 1 to 253 as read from the image, item 1 first.
+[[nodiscard]] LabelTable itemNames(const RomFile& rom);
+
+RomStatus readItem(const RomFile& rom, int item, ItemBytes& bytes);
+[[nodiscard]] ItemForm showItem(const ItemBytes& bytes);
+
+// Checks every field of the form; only when all can be stored does it set bytes 25 to 37.
+// Type is read from its first three characters: "1234" stores 123.
+[[nodiscard]] std::vector<FieldError> storeItem(const ItemForm& form, ItemBytes& bytes);
+// Writes bytes 25 to 37 of the record in one call; the name has its own write.
+RomStatus writeItemFields(RomFile& rom, int item, const ItemBytes& bytes);
+
+} // namespace tervik::items

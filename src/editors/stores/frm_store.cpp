@@ -1,0 +1,101 @@
+#include "editors/stores/frm_store.h"
+
+#include "shell/form_widgets.h"
+#include "shell/game_text.h"
+#include "shell/shell_art.h"
+#include "shell/user_prompts.h"
+#include "shell/value_list.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace tervik {
+
+frmStore::frmStore(RomFile& rom, UserPrompts& prompts, QWidget* parent)
+    : QWidget(parent), m_rom(rom), m_prompts(prompts)
+{
+    setObjectName(QStringLiteral("frmStore"));
+    setWindowTitle(tr("Stores"));
+    setWindowIcon(programIcon());
+    createWidgets();
+    connect(m_cmbstores, &QComboBox::currentIndexChanged, this, &frmStore::onStorePicked);
+    connect(m_apply, &QPushButton::clicked, this, &frmStore::onApply);
+
+    {
+        const QSignalBlocker block(m_cmbstores);
+        const QStringList items = toQStringList(mdStore::FillItemLabels());
+        for (QComboBox* slot : m_cmbitem)
+            setValueRows(slot, items);
+        setValueRows(m_cmbstores, toQStringList(mdStore::FillStoreNames()));
+        m_cmbstores->setCurrentIndex(0);
+    }
+    onStorePicked(0); // the window opens on store 0
+}
+
+void frmStore::createWidgets()
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(6, 6, 6, 6);
+    auto* strip = new QTabWidget(this);
+    strip->setObjectName(QStringLiteral("strpMain"));
+    outer->addWidget(strip);
+    auto* page = new QWidget(strip);
+    strip->addTab(page, tr("Stores"));
+    auto* pageLayout = new QVBoxLayout(page);
+    auto* frame = new QGroupBox(tr("Stores"), page);
+    frame->setObjectName(QStringLiteral("frameMain"));
+    pageLayout->addWidget(frame);
+
+    auto* layout = new QVBoxLayout(frame);
+    m_cmbstores = pickList(frame, QStringLiteral("cmbstores"), 33);
+    m_cmbstores->setAccessibleName(tr("Store"));
+    layout->addWidget(m_cmbstores);
+    layout->addSpacing(16);
+    // The slot lists carry no labels: slot k is the k-th list from the top.
+    for (int k = 0; k < stores::kSlotCount; ++k) {
+        m_cmbitem[k] = pickList(frame, QStringLiteral("cmbitem%1").arg(k + 1), 20);
+        m_cmbitem[k]->setAccessibleName(tr("Slot %1").arg(k + 1));
+        layout->addWidget(m_cmbitem[k]);
+    }
+    layout->addStretch(1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_apply = new QPushButton(tr("Apply Changes"), frame);
+    m_apply->setObjectName(QStringLiteral("cmdApply"));
+    buttons->addWidget(m_apply);
+    layout->addLayout(buttons);
+}
+
+void frmStore::onStorePicked(int store)
+{
+    if (store < 0)
+        return;
+    mdStore::StoreSlots itemSlots{};
+    const RomStatus status = mdStore::ReadStoreSlots(m_rom, store, itemSlots);
+    if (!status.ok()) {
+        m_prompts.showError(this, readFailureMessage(m_rom, status));
+        return;
+    }
+    for (int k = 0; k < stores::kSlotCount; ++k)
+        showValue(m_cmbitem[k], itemSlots[k]);
+}
+
+void frmStore::onApply()
+{
+    const int store = m_cmbstores->currentIndex();
+    if (store < 0)
+        return;
+    mdStore::StoreSlots itemSlots{};
+    for (int k = 0; k < stores::kSlotCount; ++k)
+        itemSlots[k] = static_cast<Byte>(shownValue(m_cmbitem[k]));
+    const RomStatus status = mdStore::WriteStoreSlots(m_rom, store, itemSlots);
+    if (!status.ok())
+        m_prompts.showError(this, writeFailureMessage(m_rom, status));
+}
+
+} // namespace tervik

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "editors/stores/md_store.h"
+
+#include <QWidget>
+#include <array>
+
+class QComboBox;
+class QPushButton;
+
+namespace tervik {
+
+class RomFile;
+class UserPrompts;
+
+// The store editor: the seven items one store sells, one store at a time.
+class frmStore : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // 6840 x 6015 twips.
+    static constexpr QSize kWindowSize{456, 401};
+
+    frmStore(RomFile& rom, UserPrompts& prompts, QWidget* parent = nullptr);
+
+private:
+    void createWidgets();
+    void onStorePicked(int store);
+    void onApply();
+
+    RomFile& m_rom;
+    UserPrompts& m_prompts;
+    QComboBox* m_cmbstores = nullptr;
+    std::array<QComboBox*, stores::kSlotCount> m_cmbitem{};
+    QPushButton* m_apply = nullptr;
+};
+
+} // namespace tervik

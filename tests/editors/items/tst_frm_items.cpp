@@ -1,0 +1,314 @@
+#include "editors/items/frm_items.h"
+#include "editors/items/item_record.h"
+#include "window_test.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <random>
+
+using namespace tervik;
+using namespace tervik::items;
+using namespace tervik::testing;
+
+class tst_frmItems : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void listsTheItemsAndShowsItemOne();
+    void flags_data();
+    void flags();
+    void effectCostHelpAndType();
+    void names_data();
+    void names();
+    void untouchedNameKeepsItsBytes();
+    void refusedFieldsWriteNothing_data();
+    void refusedFieldsWriteNothing();
+    void unlistedEffectSurvives();
+    void applyTouchesOnlyBytes0To37();
+    void roundTripNormalisesOnlyTheFlags();
+
+private:
+    void reopen();
+    void pick(int item);
+    void apply();
+    void setText(const char* name, const QString& text);
+    template <typename T>
+    T* control(const char* name) const
+    {
+        T* widget = child<T>(m_window, QLatin1String(name));
+        if (!widget)
+            qFatal("no control %s", name);
+        return widget;
+    }
+    Byte recordByte(int item, int offset) const { return m_image->at(recordPosition(item) + offset); }
+
+    std::unique_ptr<TestImage> m_image;
+    std::unique_ptr<DesktopFixture> m_desktop;
+    QWidget* m_window = nullptr;
+};
+
+void tst_frmItems::init()
+{
+    m_image = std::make_unique<TestImage>();
+    for (int k = 1; k <= kLastItem; ++k)
+        m_image->putName(namePosition(k), "Item" + std::to_string(k));
+    m_desktop = std::make_unique<DesktopFixture>();
+    m_desktop->openThroughMenu(qPath(*m_image));
+    m_window = m_desktop->openEditor(QStringLiteral("root|items"));
+    QVERIFY(m_window);
+}
+
+void tst_frmItems::cleanup()
+{
+    m_desktop.reset();
+    m_image.reset();
+}
+
+void tst_frmItems::reopen()
+{
+    m_window->parentWidget()->close();
+    m_window = m_desktop->openEditor(QStringLiteral("root|items"));
+    QVERIFY(m_window);
+}
+
+void tst_frmItems::pick(int item)
+{
+    control<QComboBox>("cbItem")->setCurrentIndex(item - 1);
+}
+
+void tst_frmItems::apply()
+{
+    QTest::mouseClick(control<QPushButton>("cmdApply"), Qt::LeftButton);
+}
+
+void tst_frmItems::setText(const char* name, const QString& text)
+{
+    auto* box = control<QLineEdit>(name);
+    box->selectAll();
+    box->del();
+    QTest::keyClicks(box, text);
+}
+
+void tst_frmItems::listsTheItemsAndShowsItemOne()
+{
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Item Editing"));
+    QCOMPARE(control<QTabWidget>("strpMain")->tabText(0), QStringLiteral("Stats"));
+    QCOMPARE(control<QGroupBox>("frameItem")->title(), QStringLiteral("Item Stats: "));
+    QCOMPARE(control<QGroupBox>("frameWho")->title(), QStringLiteral(" Who can use?"));
+    QCOMPARE(control<QGroupBox>("frameMisc")->title(), QStringLiteral("Misc. Options"));
+    QCOMPARE(control<QCheckBox>("chkInfinate")->text(), QStringLiteral("Infinite Use"));
+    auto* list = control<QComboBox>("cbItem");
+    QCOMPARE(list->count(), 253);
+    QCOMPARE(list->itemText(0), QStringLiteral("Item1"));
+    QCOMPARE(list->itemText(252), QStringLiteral("Item253"));
+    QCOMPARE(list->currentIndex(), 0);
+    QCOMPARE(control<QLineEdit>("txtName")->text(), QStringLiteral("Item1"));
+    auto* effects = control<QComboBox>("cbEffect");
+    QCOMPARE(effects->count(), 319);
+    QCOMPARE(effects->itemText(318), QStringLiteral("You can't use the"));
+}
+
+void tst_frmItems::flags_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("checked"); // the check boxes ticked, in window order
+    QTest::addColumn<int>("written");
+    QTest::newRow("0x00") << 0x00 << "chkInfinate" << 0x00;
+    QTest::newRow("0x80") << 0x80 << "" << 0x80;
+    QTest::newRow("0x08") << 0x08 << "chkPoo chkInfinate" << 0x08;
+    QTest::newRow("0x20") << 0x20 << "chkPerm chkInfinate" << 0x60;
+    QTest::newRow("0x40") << 0x40 << "chkPerm chkInfinate" << 0x60;
+    QTest::newRow("0x9F") << 0x9F << "chkNess chkPaula chkJeff chkPoo chkChicken" << 0x9F;
+}
+
+void tst_frmItems::flags()
+{
+    QFETCH(int, stored);
+    QFETCH(QString, checked);
+    QFETCH(int, written);
+    m_image->put(recordPosition(5) + kFlagsOffset, {static_cast<Byte>(stored)});
+    pick(5);
+    const QStringList ticked = checked.split(u' ', Qt::SkipEmptyParts);
+    for (const char* box : {"chkNess", "chkPaula", "chkJeff", "chkPoo", "chkChicken", "chkPerm",
+                            "chkInfinate"}) {
+        QCOMPARE(control<QCheckBox>(box)->isChecked(), ticked.contains(QLatin1String(box)));
+    }
+    auto* window = qobject_cast<frmItems*>(m_window);
+    QCOMPARE(int(window->BuildByte8()), written);
+    apply();
+    QCOMPARE(int(recordByte(5, kFlagsOffset)), written);
+}
+
+void tst_frmItems::effectCostHelpAndType()
+{
+    m_image->put(recordPosition(7) + kEffectOffset, {0x05, 0x01});
+    m_image->put(recordPosition(7) + kCostOffset, {0xE8, 0x03});
+    m_image->put(recordPosition(7) + kHelpOffset, {0x0A, 0x00, 0xC5});
+    pick(7);
+    QCOMPARE(control<QComboBox>("cbEffect")->currentIndex(), 261);
+    QCOMPARE(control<QLineEdit>("txtCost")->text(), QStringLiteral("1000"));
+    QCOMPARE(control<QLineEdit>("txtHelp")->text(), QStringLiteral("C5000A"));
+    const std::vector<Byte> before = m_image->bytes();
+    apply();
+    QVERIFY(m_image->bytes() == before);
+
+    setText("txtCost", QStringLiteral("65535"));
+    setText("txtHelp", QStringLiteral("c5000a"));
+    setText("txtType", QStringLiteral("1234"));
+    apply();
+    QCOMPARE(recordByte(7, kCostOffset), Byte{0xFF});
+    QCOMPARE(recordByte(7, kCostOffset + 1), Byte{0xFF});
+    QCOMPARE(m_image->bytesAt(recordPosition(7) + kHelpOffset, 3), (std::vector<Byte>{0x0A, 0x00, 0xC5}));
+    QCOMPARE(recordByte(7, kTypeOffset), Byte{123});
+    QCOMPARE(recordByte(7, kEffectOffset), Byte{0x05});
+    QCOMPARE(recordByte(7, kEffectOffset + 1), Byte{0x01});
+    // The record is shown again as it now stands.
+    QCOMPARE(control<QLineEdit>("txtType")->text(), QStringLiteral("123"));
+    QCOMPARE(control<QLineEdit>("txtHelp")->text(), QStringLiteral("C5000A"));
+}
+
+void tst_frmItems::names_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("box");  // the name box after the apply
+    QTest::addColumn<QString>("row");  // the list row after the apply
+    QTest::addColumn<int>("zeros");    // 0 bytes in the field
+    const QString twentyFive = QStringLiteral("abcdefghijklmnopqrstuvwxy");
+    const QString thirty = twentyFive + QStringLiteral("zABCD");
+    QTest::newRow("25 characters") << twentyFive << twentyFive << twentyFive << 0;
+    QTest::newRow("30 characters") << thirty << twentyFive << thirty << 0;
+    QTest::newRow("Big!bat") << "Big!bat" << "Bigbat" << "Bigbat" << 19;
+}
+
+void tst_frmItems::names()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, box);
+    QFETCH(QString, row);
+    QFETCH(int, zeros);
+    pick(9);
+    setText("txtType", QStringLiteral("77"));
+    setText("txtName", typed);
+    apply();
+    const std::vector<Byte> field = m_image->bytesAt(namePosition(9), 25);
+    QCOMPARE(int(std::count(field.begin(), field.end(), Byte{0})), zeros);
+    QCOMPARE(recordByte(9, kTypeOffset), Byte{77}); // the name stops at byte 24
+    QCOMPARE(control<QLineEdit>("txtName")->text(), box);
+    QCOMPARE(control<QComboBox>("cbItem")->itemText(8), row);
+    QCOMPARE(control<QComboBox>("cbItem")->currentIndex(), 8);
+}
+
+void tst_frmItems::untouchedNameKeepsItsBytes()
+{
+    m_image->putName(namePosition(49), "Yo-yo");
+    const std::vector<Byte> stored = m_image->bytesAt(namePosition(49), 25);
+    pick(49);
+    QCOMPARE(control<QLineEdit>("txtName")->text(), QStringLiteral("Yoyo"));
+    setText("txtCost", QStringLiteral("5"));
+    apply();
+    QVERIFY(m_image->bytesAt(namePosition(49), 25) == stored);
+    QCOMPARE(control<QComboBox>("cbItem")->itemText(48), QStringLiteral("Item49")); // not rewritten
+}
+
+void tst_frmItems::refusedFieldsWriteNothing_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("cost") << "txtCost" << "65536" << "Cost";
+    QTest::newRow("type") << "txtType" << "x12" << "Type";
+    QTest::newRow("strength") << "txtStrength" << "256" << "Strength";
+    QTest::newRow("extra power") << "txtPower" << "-1" << "Extra Power";
+    QTest::newRow("E.P.") << "txtEP" << "" << "E.P. Increase";
+    QTest::newRow("special") << "txtSpecial" << "1.5" << "Special";
+    QTest::newRow("help") << "txtHelp" << "C500" << "Help Text Address";
+}
+
+void tst_frmItems::refusedFieldsWriteNothing()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    QFETCH(QString, label);
+    pick(3);
+    setText("txtName", QStringLiteral("Changed"));
+    control<QCheckBox>("chkNess")->setChecked(true);
+    setText(qPrintable(box), text);
+    const std::vector<Byte> before = m_image->bytes();
+    apply();
+    QVERIFY(m_image->bytes() == before);
+    QCOMPARE(m_desktop->prompts.errors.size(), 1);
+    QVERIFY2(m_desktop->prompts.errors.first().contains(label + QStringLiteral(":")),
+             qPrintable(m_desktop->prompts.errors.first()));
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>(qPrintable(box)));
+    QCOMPARE(control<QComboBox>("cbItem")->itemText(2), QStringLiteral("Item3"));
+}
+
+void tst_frmItems::unlistedEffectSurvives()
+{
+    m_image->put(recordPosition(11) + kEffectOffset, {0x3F, 0x01}); // 319
+    pick(11);
+    QCOMPARE(control<QComboBox>("cbEffect")->currentText(), QStringLiteral("(value 319)"));
+    const std::vector<Byte> before = m_image->bytes();
+    apply();
+    QVERIFY(m_image->bytes() == before);
+    control<QComboBox>("cbEffect")->setCurrentIndex(4);
+    apply();
+    QCOMPARE(recordByte(11, kEffectOffset), Byte{4});
+    QCOMPARE(recordByte(11, kEffectOffset + 1), Byte{0});
+    QCOMPARE(control<QComboBox>("cbEffect")->count(), 319);
+}
+
+void tst_frmItems::applyTouchesOnlyBytes0To37()
+{
+    std::vector<Byte> full(kRecordSize * 3, 0xFF);
+    m_image->put(recordPosition(19), full);
+    reopen();
+    pick(20);
+    setText("txtName", QStringLiteral("A"));
+    for (const char* box : {"txtCost", "txtType", "txtStrength", "txtPower", "txtEP", "txtSpecial"})
+        setText(box, QStringLiteral("1"));
+    setText("txtHelp", QStringLiteral("010101"));
+    control<QComboBox>("cbEffect")->setCurrentIndex(1);
+    control<QCheckBox>("chkInfinate")->setChecked(true); // flags 0xFF become 0x7F
+    const std::vector<Byte> before = m_image->bytes();
+    apply();
+    std::vector<std::int32_t> expected;
+    for (int k = 0; k < 38; ++k)
+        expected.push_back(recordPosition(20).value() + k);
+    QCOMPARE(m_image->changedPositions(before, m_image->bytes()), expected);
+}
+
+// Random records: an apply of each without edits changes only the flags it normalises.
+void tst_frmItems::roundTripNormalisesOnlyTheFlags()
+{
+    std::mt19937 random(1234);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::vector<Byte> table(static_cast<std::size_t>(kRecordSize * (kLastItem + 1)));
+    for (Byte& b : table)
+        b = static_cast<Byte>(byte(random));
+    m_image->put(kTablePosition, table);
+    reopen();
+    std::vector<Byte> expected = m_image->bytes();
+    for (int item = 1; item <= kLastItem; item += 3) {
+        pick(item);
+        apply();
+        const auto flags = static_cast<std::size_t>(m_image->offsetOf(recordPosition(item) + kFlagsOffset));
+        if (expected[flags] & 0x60)
+            expected[flags] |= 0x60;
+    }
+    QVERIFY2(m_desktop->prompts.errors.isEmpty(), qPrintable(m_desktop->prompts.errors.join(u'\n')));
+    QVERIFY(m_image->bytes() == expected);
+}
+
+QTEST_MAIN(tst_frmItems)
+#include "tst_frm_items.moc"
