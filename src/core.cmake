@@ -29,6 +29,8 @@ add_library(tervik_core STATIC
     src/codec/ascii_control.cpp
     src/codec/field_input.h
     src/codec/field_input.cpp
+    src/codec/record_bytes.h
+    src/codec/record_bytes.cpp
     src/data/label_tables.h
     src/data/label_tables.cpp
     ${TERVIK_LABEL_SOURCE}

@@ -1,10 +1,32 @@
 #include "shell/form_widgets.h"
 
 #include <QComboBox>
+#include <QGroupBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 
 namespace tervik {
+
+QTabWidget* tabStrip(QWidget* window)
+{
+    auto* strip = new QTabWidget(window);
+    strip->setObjectName(QStringLiteral("strpMain"));
+    return strip;
+}
+
+QGroupBox* framedPage(QTabWidget* strip, const QString& tab, const QString& frameName,
+                      const QString& caption)
+{
+    auto* page = new QWidget(strip);
+    auto* layout = new QVBoxLayout(page);
+    auto* frame = new QGroupBox(caption, page);
+    frame->setObjectName(frameName);
+    layout->addWidget(frame);
+    strip->addTab(page, tab);
+    return frame;
+}
 
 QLineEdit* textBox(QWidget* parent, const QString& name)
 {

@@ -3,6 +3,8 @@
 #include <QString>
 
 class QComboBox;
+class QGroupBox;
+class QTabWidget;
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -10,6 +12,12 @@ class QWidget;
 namespace tervik {
 
 // The controls the editor forms are made of, named as the forms name them.
+
+// The tab strip "strpMain" that fills an editor window.
+[[nodiscard]] QTabWidget* tabStrip(QWidget* window);
+// A page of the tab strip, holding the frame the page's controls stand in.
+[[nodiscard]] QGroupBox* framedPage(QTabWidget* strip, const QString& tab, const QString& frameName,
+                                    const QString& caption);
 
 // A text box.
 [[nodiscard]] QLineEdit* textBox(QWidget* parent, const QString& name);

@@ -4,12 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace tervik;
@@ -174,23 +172,17 @@ TEST(RomFile, WritesReachTheFileAtOnceAndNeverChangeItsLength)
     EXPECT_EQ(std::filesystem::file_size(image.path()), TestImage::kFullSize);
 }
 
-// A write the system refuses is reported with its reason. The file size limit makes every write
-// beyond it fail with EFBIG, as a full disk would fail it.
+// A write the system refuses is reported with its reason.
 TEST(RomFile, AFailingWriteIsReported)
 {
     TestImage image;
     auto rom = openOrFail(image.path());
     ASSERT_TRUE(rom);
 
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit tight = saved;
-    tight.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
-    const RomStatus status = rom->WriteRomByte(RomPosition(1415144), 0x42);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    const RomStatus status = [&rom] {
+        const tervik::testing::WriteFailure failure;
+        return rom->WriteRomByte(RomPosition(1415144), 0x42);
+    }();
 
     EXPECT_FALSE(status.ok());
     EXPECT_EQ(status.reason(), std::strerror(EFBIG));

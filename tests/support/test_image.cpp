@@ -1,6 +1,8 @@
 #include "test_image.h"
 
+#include <csignal>
 #include <cstdlib>
+#include <sys/resource.h>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -32,6 +34,29 @@ void writeAt(const std::string& path, std::int64_t offset, std::span<const Byte>
 }
 
 } // namespace
+
+struct WriteFailure::Saved
+{
+    rlimit limit{};
+    void (*handler)(int) = SIG_DFL;
+};
+
+WriteFailure::WriteFailure() : m_saved(std::make_unique<Saved>())
+{
+    if (::getrlimit(RLIMIT_FSIZE, &m_saved->limit) != 0)
+        throw std::runtime_error("cannot read the file size limit");
+    m_saved->handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tight = m_saved->limit;
+    tight.rlim_cur = 4096;
+    if (::setrlimit(RLIMIT_FSIZE, &tight) != 0)
+        throw std::runtime_error("cannot lower the file size limit");
+}
+
+WriteFailure::~WriteFailure()
+{
+    ::setrlimit(RLIMIT_FSIZE, &m_saved->limit);
+    std::signal(SIGXFSZ, m_saved->handler);
+}
 
 TemporaryFolder::TemporaryFolder() : m_path(makeFolder()) {}
 

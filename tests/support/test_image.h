@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -57,6 +58,22 @@ private:
     std::string m_folder;
     std::string m_path;
     Kind m_kind;
+};
+
+// While it lives, every write beyond the first few kilobytes of any file fails with EFBIG, as
+// writes fail on a full disk: the process's file size limit is lowered (and the signal that limit
+// raises ignored), then put back.
+class WriteFailure
+{
+public:
+    WriteFailure();
+    ~WriteFailure();
+    WriteFailure(const WriteFailure&) = delete;
+    WriteFailure& operator=(const WriteFailure&) = delete;
+
+private:
+    struct Saved;
+    std::unique_ptr<Saved> m_saved;
 };
 
 // A folder in the temporary directory, removed with everything in it when the object goes.

@@ -4,6 +4,9 @@
 
 #include <QAction>
 #include <QFile>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -59,6 +62,47 @@ QWidget* DesktopFixture::openEditor(const QString& key)
     clickNode(key);
     clickNode(key);
     return desktop->editorWindow(key);
+}
+
+void EditorTestBase::openEditorOn(const QString& key, const std::function<void(TestImage&)>& prepare)
+{
+    m_key = key;
+    m_image = std::make_unique<TestImage>();
+    if (prepare)
+        prepare(*m_image);
+    m_desktop = std::make_unique<DesktopFixture>();
+    m_desktop->openThroughMenu(qPath(*m_image));
+    m_window = m_desktop->openEditor(key);
+    if (!m_window)
+        qFatal("the editor did not open");
+}
+
+void EditorTestBase::closeEditor()
+{
+    m_desktop.reset();
+    m_image.reset();
+    m_window = nullptr;
+}
+
+void EditorTestBase::reopen()
+{
+    m_window->parentWidget()->close();
+    m_window = m_desktop->openEditor(m_key);
+    if (!m_window)
+        qFatal("the editor did not open again");
+}
+
+void EditorTestBase::apply()
+{
+    QTest::mouseClick(control<QPushButton>("cmdApply"), Qt::LeftButton);
+}
+
+void EditorTestBase::setText(const char* name, const QString& text)
+{
+    auto* box = control<QLineEdit>(name);
+    box->selectAll();
+    box->del();
+    QTest::keyClicks(box, text);
 }
 
 QString qPath(const TestImage& image)

@@ -5,6 +5,7 @@
 #include "test_image.h"
 
 #include <QString>
+#include <functional>
 #include <QWidget>
 #include <memory>
 
@@ -41,5 +42,37 @@ T* child(QWidget* window, const QString& name)
 }
 
 [[nodiscard]] QString qPath(const TestImage& image);
+
+// The ground of an editor window's tests: an image the test prepares, a desktop with it open,
+// and the editor of one tree node opened by two clicks on the node.
+class EditorTestBase : public QObject
+{
+protected:
+    // Makes the image, lets prepare fill it, opens it and the editor. Call from init().
+    void openEditorOn(const QString& key, const std::function<void(TestImage&)>& prepare = {});
+    // Call from cleanup().
+    void closeEditor();
+    // Closes the editor with its close box and opens it again, so that it reads afresh.
+    void reopen();
+    // Clicks "Apply Changes".
+    void apply();
+    // Replaces the text of a text box by typing.
+    void setText(const char* name, const QString& text);
+
+    // The window's control with this objectName; the test run stops when there is none.
+    template <typename T>
+    T* control(const char* name) const
+    {
+        T* widget = child<T>(m_window, QLatin1String(name));
+        if (!widget)
+            qFatal("no control %s", name);
+        return widget;
+    }
+
+    QString m_key;
+    std::unique_ptr<TestImage> m_image;
+    std::unique_ptr<DesktopFixture> m_desktop;
+    QWidget* m_window = nullptr;
+};
 
 } // namespace tervik::testing

@@ -1,7 +1,7 @@
 #include "editors/enemies/enemy_pages.h"
 
 #include "codec/ascii_control.h"
-#include "codec/md_main.h"
+#include "codec/record_bytes.h"
 
 #include <span>
 
@@ -16,42 +16,6 @@ constexpr std::uint32_t kLongMax = 4294967295u;
 std::uint32_t byteAt(const RecordBuffer& buffer, int offset)
 {
     return buffer[static_cast<std::size_t>(offset)];
-}
-
-// Multi-byte numbers are stored low byte first.
-std::uint32_t numberAt(const RecordBuffer& buffer, int offset, int width)
-{
-    std::uint32_t value = 0;
-    for (int i = width - 1; i >= 0; --i)
-        value = value * 256 + byteAt(buffer, offset + i);
-    return value;
-}
-
-void putByte(RecordBuffer& buffer, int offset, std::uint32_t value)
-{
-    buffer[static_cast<std::size_t>(offset)] = static_cast<Byte>(value);
-}
-
-// low byte = BottomByte(value, 16), high byte = TopByte(value, 16).
-void putWord(RecordBuffer& buffer, int offset, std::uint32_t value)
-{
-    const auto v = static_cast<std::int32_t>(value);
-    putByte(buffer, offset, mdMain::BottomByte(v, 16));
-    putByte(buffer, offset + 1, mdMain::TopByte(v, 16));
-}
-
-// Four bytes, least significant first: the bytes BottomByte, ThirdByte, SecondByte and TopByte
-// give at width 32, over the whole unsigned range rather than stopping at 2147483647.
-void putLong(RecordBuffer& buffer, int offset, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        putByte(buffer, offset + i, (value >> (8 * i)) & 0xFF);
-}
-
-void putAddress(RecordBuffer& buffer, int offset, std::uint32_t value)
-{
-    for (int i = 0; i < 3; ++i)
-        putByte(buffer, offset + i, (value >> (8 * i)) & 0xFF);
 }
 
 std::string byteText(const RecordBuffer& buffer, int offset)
@@ -131,7 +95,7 @@ std::vector<FieldError> storeStats(const StatsForm& form, RecordBuffer& buffer)
     putByte(buffer, kTheFlagOffset, static_cast<std::uint32_t>(form.theFlag));
     putWord(buffer, kHpOffset, hp);
     putWord(buffer, kPpOffset, pp);
-    putLong(buffer, kExpOffset, exp);
+    putNumber(buffer, kExpOffset, 4, exp);
     putWord(buffer, kMoneyOffset, money);
     putByte(buffer, kSpeedOffset, speed);
     putByte(buffer, kOffenseOffset, offense);
@@ -182,8 +146,8 @@ std::vector<FieldError> storeActions(const ActionsForm& form, RecordBuffer& buff
         putWord(buffer, kActionOffset + 2 * k, static_cast<std::uint32_t>(form.actions[k]));
         putByte(buffer, kArgumentOffset + k, static_cast<std::uint32_t>(form.arguments[k]));
     }
-    putAddress(buffer, kStartTextOffset, start);
-    putAddress(buffer, kDeathTextOffset, death);
+    putNumber(buffer, kStartTextOffset, 3, start);
+    putNumber(buffer, kDeathTextOffset, 3, death);
     putByte(buffer, kMaxCallOffset, maxCall);
     putWord(buffer, kFinalActionOffset, static_cast<std::uint32_t>(form.finalAction));
     putByte(buffer, kOrderOffset, static_cast<std::uint32_t>(form.order));

@@ -100,19 +100,12 @@ frmEnemies::frmEnemies(RomFile& rom, UserPrompts& prompts, QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
-    m_strip = new QTabWidget(this);
-    m_strip->setObjectName(QStringLiteral("strpMain"));
+    m_strip = tabStrip(this);
     layout->addWidget(m_strip, 1);
     const QString captions[] = {tr("Enemy Stats: "), tr("Enemy Actions: "), tr("Gfx / Sound: ")};
     const QString tabs[] = {tr("Stats"), tr("Actions"), tr("Gfx / Sound")};
-    for (int i = 0; i < 3; ++i) {
-        auto* page = new QWidget(m_strip);
-        auto* pageLayout = new QVBoxLayout(page);
-        m_frames[i] = new QGroupBox(captions[i], page);
-        m_frames[i]->setObjectName(QStringLiteral("frameMain_%1").arg(i));
-        pageLayout->addWidget(m_frames[i]);
-        m_strip->addTab(page, tabs[i]);
-    }
+    for (int i = 0; i < 3; ++i)
+        m_frames[i] = framedPage(m_strip, tabs[i], QStringLiteral("frameMain_%1").arg(i), captions[i]);
     createStatsPage(m_frames[0]);
     createActionsPage(m_frames[1]);
     createGfxPage(m_frames[2]);

@@ -53,16 +53,9 @@ void frmItems::createWidgets()
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(6, 6, 6, 6);
-    auto* strip = new QTabWidget(this);
-    strip->setObjectName(QStringLiteral("strpMain"));
+    QTabWidget* strip = tabStrip(this);
     outer->addWidget(strip);
-    auto* page = new QWidget(strip);
-    strip->addTab(page, tr("Stats"));
-    auto* pageLayout = new QVBoxLayout(page);
-
-    auto* frame = new QGroupBox(tr("Item Stats: "), page);
-    frame->setObjectName(QStringLiteral("frameItem"));
-    pageLayout->addWidget(frame);
+    QGroupBox* frame = framedPage(strip, tr("Stats"), QStringLiteral("frameItem"), tr("Item Stats: "));
     auto* columns = new QHBoxLayout(frame);
     auto* grid = new QGridLayout;
     grid->setVerticalSpacing(4);
@@ -182,7 +175,7 @@ void frmItems::onItemPicked(int row)
     m_chkNess->setChecked(form.flags.ness);
 }
 
-Byte frmItems::BuildByte8() const
+ItemFlags frmItems::shownFlags() const
 {
     ItemFlags flags;
     flags.ness = m_chkNess->isChecked();
@@ -192,7 +185,12 @@ Byte frmItems::BuildByte8() const
     flags.chicken = m_chkChicken->isChecked();
     flags.permanent = m_chkPerm->isChecked();
     flags.infinite = m_chkInfinate->isChecked();
-    return packFlags(flags);
+    return flags;
+}
+
+Byte frmItems::BuildByte8() const
+{
+    return packFlags(shownFlags());
 }
 
 void frmItems::onApply()
@@ -216,13 +214,7 @@ void frmItems::onApply()
     form.ep = toGameText(m_txtEP->text());
     form.special = toGameText(m_txtSpecial->text());
     form.help = toGameText(m_txtHelp->text());
-    form.flags.ness = m_chkNess->isChecked();
-    form.flags.paula = m_chkPaula->isChecked();
-    form.flags.jeff = m_chkJeff->isChecked();
-    form.flags.poo = m_chkPoo->isChecked();
-    form.flags.chicken = m_chkChicken->isChecked();
-    form.flags.permanent = m_chkPerm->isChecked();
-    form.flags.infinite = m_chkInfinate->isChecked();
+    form.flags = shownFlags();
     const std::vector<FieldError> errors = storeItem(form, bytes);
     if (!errors.empty()) {
         reportFieldErrors(m_prompts, this, errors);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/rom_position.h"
+#include "editors/items/item_form.h"
 
 #include <QString>
 #include <QWidget>
@@ -34,6 +34,7 @@ private:
     void onItemPicked(int row);
     void onApply();
     [[nodiscard]] int selectedItem() const;
+    [[nodiscard]] items::ItemFlags shownFlags() const;
 
     RomFile& m_rom;
     UserPrompts& m_prompts;

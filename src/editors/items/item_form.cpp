@@ -2,6 +2,7 @@
 
 #include "codec/ascii_control.h"
 #include "codec/md_main.h"
+#include "codec/record_bytes.h"
 
 #include <span>
 
@@ -13,27 +14,9 @@ constexpr std::uint32_t kByteMax = 255;
 constexpr std::uint32_t kWordMax = 65535;
 constexpr int kFieldsOffset = kTypeOffset; // bytes 25 to 37: every field but the name
 
-std::uint32_t wordAt(const ItemBytes& bytes, int offset)
-{
-    return bytes[static_cast<std::size_t>(offset)] +
-           static_cast<std::uint32_t>(mdMain::HighByteValue(bytes[static_cast<std::size_t>(offset) + 1]));
-}
-
 std::string byteText(const ItemBytes& bytes, int offset)
 {
     return decimalText(bytes[static_cast<std::size_t>(offset)]);
-}
-
-void putByte(ItemBytes& bytes, int offset, std::uint32_t value)
-{
-    bytes[static_cast<std::size_t>(offset)] = static_cast<Byte>(value);
-}
-
-void putWord(ItemBytes& bytes, int offset, std::uint32_t value)
-{
-    const auto v = static_cast<std::int32_t>(value);
-    putByte(bytes, offset, mdMain::BottomByte(v, 16));
-    putByte(bytes, offset + 1, mdMain::TopByte(v, 16));
 }
 
 } // namespace
@@ -81,15 +64,14 @@ ItemForm showItem(const ItemBytes& bytes)
     ItemForm form;
     form.name = ASCIIControl::DecodeName(
         std::span<const Byte>(bytes).subspan(kNameOffset, kNameLastOffset + 1));
-    form.effect = static_cast<int>(wordAt(bytes, kEffectOffset));
-    form.cost = decimalText(wordAt(bytes, kCostOffset));
+    form.effect = static_cast<int>(numberAt(bytes, kEffectOffset, 2));
+    form.cost = decimalText(numberAt(bytes, kCostOffset, 2));
     form.type = byteText(bytes, kTypeOffset);
     form.strength = byteText(bytes, kStrengthOffset);
     form.power = byteText(bytes, kPowerOffset);
     form.ep = byteText(bytes, kEpOffset);
     form.special = byteText(bytes, kSpecialOffset);
-    form.help = hexAddressText(bytes[kHelpOffset] + 256u * bytes[kHelpOffset + 1] +
-                               65536u * bytes[kHelpOffset + 2]);
+    form.help = hexAddressText(numberAt(bytes, kHelpOffset, 3));
     form.flags = unpackFlags(bytes[kFlagsOffset]);
     return form;
 }
@@ -116,8 +98,7 @@ std::vector<FieldError> storeItem(const ItemForm& form, ItemBytes& bytes)
     putByte(bytes, kEpOffset, ep);
     putByte(bytes, kPowerOffset, power);
     putByte(bytes, kSpecialOffset, special);
-    for (int i = 0; i < 3; ++i)
-        putByte(bytes, kHelpOffset + i, (help >> (8 * i)) & 0xFF);
+    putNumber(bytes, kHelpOffset, 3, help);
     return {};
 }
 

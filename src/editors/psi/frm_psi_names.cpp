@@ -1,5 +1,6 @@
 #include "editors/psi/frm_psi_names.h"
 
+#include "shell/form_widgets.h"
 #include "shell/game_text.h"
 #include "shell/shell_art.h"
 #include "shell/user_prompts.h"
@@ -33,16 +34,9 @@ void frmPSINames::createWidgets()
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(4, 4, 4, 4);
-    auto* strip = new QTabWidget(this);
-    strip->setObjectName(QStringLiteral("strpMain"));
+    QTabWidget* strip = tabStrip(this);
     outer->addWidget(strip);
-
-    auto* page = new QWidget(strip);
-    auto* pageLayout = new QVBoxLayout(page);
-    auto* frame = new QGroupBox(tr("PSI"), page);
-    frame->setObjectName(QStringLiteral("frameMain"));
-    pageLayout->addWidget(frame);
-    strip->addTab(page, tr("PSI Names"));
+    QGroupBox* frame = framedPage(strip, tr("PSI Names"), QStringLiteral("frameMain"), tr("PSI"));
 
     auto* grid = new QGridLayout(frame);
     grid->setVerticalSpacing(2);

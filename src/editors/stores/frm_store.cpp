@@ -41,15 +41,9 @@ void frmStore::createWidgets()
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(6, 6, 6, 6);
-    auto* strip = new QTabWidget(this);
-    strip->setObjectName(QStringLiteral("strpMain"));
+    QTabWidget* strip = tabStrip(this);
     outer->addWidget(strip);
-    auto* page = new QWidget(strip);
-    strip->addTab(page, tr("Stores"));
-    auto* pageLayout = new QVBoxLayout(page);
-    auto* frame = new QGroupBox(tr("Stores"), page);
-    frame->setObjectName(QStringLiteral("frameMain"));
-    pageLayout->addWidget(frame);
+    QGroupBox* frame = framedPage(strip, tr("Stores"), QStringLiteral("frameMain"), tr("Stores"));
 
     auto* layout = new QVBoxLayout(frame);
     m_cmbstores = pickList(frame, QStringLiteral("cmbstores"), 33);

@@ -53,7 +53,7 @@ std::set<int> ownedBytes(int page)
 
 } // namespace
 
-class tst_frmEnemies : public QObject
+class tst_frmEnemies : public EditorTestBase
 {
     Q_OBJECT
 
@@ -77,70 +77,33 @@ private slots:
     void unlistedValuesSurviveAnApply();
     void nameIsWrittenOnlyWhenChanged();
     void applyWithoutEditsChangesNothing();
+    void aFailedWriteIsReported_data();
+    void aFailedWriteIsReported();
 
 private:
-    void reopen();
     void showPage(int page);
-    void apply();
-    template <typename T>
-    T* control(const char* name) const
-    {
-        T* widget = child<T>(m_window, QLatin1String(name));
-        if (!widget)
-            qFatal("no control %s", name);
-        return widget;
-    }
-    void setText(const char* name, const QString& text);
     void putRecord(int enemy, const RecordBuffer& record);
     RecordBuffer record(int enemy) const;
-
-    std::unique_ptr<TestImage> m_image;
-    std::unique_ptr<DesktopFixture> m_desktop;
-    QWidget* m_window = nullptr;
 };
 
 void tst_frmEnemies::init()
 {
-    m_image = std::make_unique<TestImage>();
-    for (int e = 0; e < kEnemyCount; ++e)
-        m_image->putName(namePosition(e), "Enemy" + std::to_string(e));
-    for (int k = 1; k <= 253; ++k)
-        m_image->putName(RomPosition(1397249 + 39 * k), "Item" + std::to_string(k));
-    m_desktop = std::make_unique<DesktopFixture>();
-    m_desktop->openThroughMenu(qPath(*m_image));
-    m_window = m_desktop->openEditor(QStringLiteral("root|enemies"));
-    QVERIFY(m_window);
+    openEditorOn(QStringLiteral("root|enemies"), [](TestImage& image) {
+        for (int e = 0; e < kEnemyCount; ++e)
+            image.putName(namePosition(e), "Enemy" + std::to_string(e));
+        for (int k = 1; k <= 253; ++k)
+            image.putName(RomPosition(1397249 + 39 * k), "Item" + std::to_string(k));
+    });
 }
 
 void tst_frmEnemies::cleanup()
 {
-    m_desktop.reset();
-    m_image.reset();
-}
-
-void tst_frmEnemies::reopen()
-{
-    m_window->parentWidget()->close();
-    m_window = m_desktop->openEditor(QStringLiteral("root|enemies"));
-    QVERIFY(m_window);
+    closeEditor();
 }
 
 void tst_frmEnemies::showPage(int page)
 {
     control<QTabWidget>("strpMain")->setCurrentIndex(page - 1);
-}
-
-void tst_frmEnemies::apply()
-{
-    QTest::mouseClick(control<QPushButton>("cmdApply"), Qt::LeftButton);
-}
-
-void tst_frmEnemies::setText(const char* name, const QString& text)
-{
-    auto* box = control<QLineEdit>(name);
-    box->selectAll();
-    box->del();
-    QTest::keyClicks(box, text);
 }
 
 void tst_frmEnemies::putRecord(int enemy, const RecordBuffer& bytes)
@@ -596,6 +559,28 @@ void tst_frmEnemies::applyWithoutEditsChangesNothing()
         }
     }
     QVERIFY2(m_desktop->prompts.errors.isEmpty(), qPrintable(m_desktop->prompts.errors.join(u'\n')));
+    QVERIFY(m_image->bytes() == before);
+}
+
+void tst_frmEnemies::aFailedWriteIsReported_data()
+{
+    applyChangesOnlyThePageBytes_data();
+}
+
+void tst_frmEnemies::aFailedWriteIsReported()
+{
+    QFETCH(int, page);
+    showPage(page);
+    setText("txtName", QStringLiteral("Renamed"));
+    setText("txtMaxCall", QStringLiteral("4"));
+    setText("txtPal", QStringLiteral("4"));
+    const std::vector<Byte> before = m_image->bytes();
+    {
+        const WriteFailure failure;
+        apply();
+    }
+    QCOMPARE(m_desktop->prompts.errors.size(), 1);
+    QVERIFY(m_desktop->prompts.errors.first().contains(qPath(*m_image)));
     QVERIFY(m_image->bytes() == before);
 }
 

@@ -17,7 +17,7 @@ using namespace tervik;
 using namespace tervik::items;
 using namespace tervik::testing;
 
-class tst_frmItems : public QObject
+class tst_frmItems : public EditorTestBase
 {
     Q_OBJECT
 
@@ -36,67 +36,29 @@ private slots:
     void unlistedEffectSurvives();
     void applyTouchesOnlyBytes0To37();
     void roundTripNormalisesOnlyTheFlags();
+    void aFailedWriteIsReported();
 
 private:
-    void reopen();
     void pick(int item);
-    void apply();
-    void setText(const char* name, const QString& text);
-    template <typename T>
-    T* control(const char* name) const
-    {
-        T* widget = child<T>(m_window, QLatin1String(name));
-        if (!widget)
-            qFatal("no control %s", name);
-        return widget;
-    }
     Byte recordByte(int item, int offset) const { return m_image->at(recordPosition(item) + offset); }
-
-    std::unique_ptr<TestImage> m_image;
-    std::unique_ptr<DesktopFixture> m_desktop;
-    QWidget* m_window = nullptr;
 };
 
 void tst_frmItems::init()
 {
-    m_image = std::make_unique<TestImage>();
-    for (int k = 1; k <= kLastItem; ++k)
-        m_image->putName(namePosition(k), "Item" + std::to_string(k));
-    m_desktop = std::make_unique<DesktopFixture>();
-    m_desktop->openThroughMenu(qPath(*m_image));
-    m_window = m_desktop->openEditor(QStringLiteral("root|items"));
-    QVERIFY(m_window);
+    openEditorOn(QStringLiteral("root|items"), [](TestImage& image) {
+        for (int k = 1; k <= kLastItem; ++k)
+            image.putName(namePosition(k), "Item" + std::to_string(k));
+    });
 }
 
 void tst_frmItems::cleanup()
 {
-    m_desktop.reset();
-    m_image.reset();
-}
-
-void tst_frmItems::reopen()
-{
-    m_window->parentWidget()->close();
-    m_window = m_desktop->openEditor(QStringLiteral("root|items"));
-    QVERIFY(m_window);
+    closeEditor();
 }
 
 void tst_frmItems::pick(int item)
 {
     control<QComboBox>("cbItem")->setCurrentIndex(item - 1);
-}
-
-void tst_frmItems::apply()
-{
-    QTest::mouseClick(control<QPushButton>("cmdApply"), Qt::LeftButton);
-}
-
-void tst_frmItems::setText(const char* name, const QString& text)
-{
-    auto* box = control<QLineEdit>(name);
-    box->selectAll();
-    box->del();
-    QTest::keyClicks(box, text);
 }
 
 void tst_frmItems::listsTheItemsAndShowsItemOne()
@@ -308,6 +270,21 @@ void tst_frmItems::roundTripNormalisesOnlyTheFlags()
     }
     QVERIFY2(m_desktop->prompts.errors.isEmpty(), qPrintable(m_desktop->prompts.errors.join(u'\n')));
     QVERIFY(m_image->bytes() == expected);
+}
+
+void tst_frmItems::aFailedWriteIsReported()
+{
+    setText("txtName", QStringLiteral("Renamed"));
+    setText("txtCost", QStringLiteral("9"));
+    const std::vector<Byte> before = m_image->bytes();
+    {
+        const WriteFailure failure;
+        apply();
+    }
+    QCOMPARE(m_desktop->prompts.errors.size(), 1);
+    QVERIFY(m_desktop->prompts.errors.first().contains(qPath(*m_image)));
+    QVERIFY(m_image->bytes() == before);
+    QCOMPARE(control<QComboBox>("cbItem")->itemText(0), QStringLiteral("Item1")); // not renamed
 }
 
 QTEST_MAIN(tst_frmItems)

@@ -11,14 +11,12 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include <csignal>
 #include <cstring>
-#include <sys/resource.h>
 
 using namespace tervik;
 using namespace tervik::testing;
 
-class tst_frmPSINames : public QObject
+class tst_frmPSINames : public EditorTestBase
 {
     Q_OBJECT
 
@@ -35,29 +33,20 @@ private slots:
 
 private:
     void typeName(int entry, const QString& text);
-    void apply();
     QLineEdit* box(int entry) const;
-
-    std::unique_ptr<TestImage> m_image;
-    std::unique_ptr<DesktopFixture> m_desktop;
-    QWidget* m_window = nullptr;
 };
 
 void tst_frmPSINames::init()
 {
-    m_image = std::make_unique<TestImage>();
-    for (int i = 0; i < psi::kEntryCount; ++i)
-        m_image->putName(psi::entryPosition(i), SamplePsiNames().at(i));
-    m_desktop = std::make_unique<DesktopFixture>();
-    m_desktop->openThroughMenu(qPath(*m_image));
-    m_window = m_desktop->openEditor(QStringLiteral("root|psi"));
-    QVERIFY(m_window);
+    openEditorOn(QStringLiteral("root|psi"), [](TestImage& image) {
+        for (int i = 0; i < psi::kEntryCount; ++i)
+            image.putName(psi::entryPosition(i), SamplePsiNames().at(i));
+    });
 }
 
 void tst_frmPSINames::cleanup()
 {
-    m_desktop.reset();
-    m_image.reset();
+    closeEditor();
 }
 
 QLineEdit* tst_frmPSINames::box(int entry) const
@@ -67,15 +56,8 @@ QLineEdit* tst_frmPSINames::box(int entry) const
 
 void tst_frmPSINames::typeName(int entry, const QString& text)
 {
-    QLineEdit* edit = box(entry);
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-    QCOMPARE(edit->text(), text);
-}
-
-void tst_frmPSINames::apply()
-{
-    QTest::mouseClick(child<QPushButton>(m_window, QStringLiteral("cmdApply")), Qt::LeftButton);
+    setText(qPrintable(QStringLiteral("txtNames_%1").arg(entry)), text);
+    QCOMPARE(box(entry)->text(), text);
 }
 
 void tst_frmPSINames::showsTheSeventeenNamesInTwoColumns()
@@ -117,8 +99,7 @@ void tst_frmPSINames::applyWritesExactlyTheChangedEntry()
     QVERIFY(m_desktop->prompts.errors.isEmpty());
     QVERIFY(m_image->bytes() == expected);
 
-    m_window->parentWidget()->close();
-    m_window = m_desktop->openEditor(QStringLiteral("root|psi"));
+    reopen();
     QCOMPARE(box(3)->text(), QStringLiteral("Zap"));
 }
 
@@ -159,8 +140,7 @@ void tst_frmPSINames::untouchedEntriesSurviveByteForByte()
     entry.insert(entry.end(), leftover.begin(), leftover.end());
     entry.resize(25, 0);
     m_image->put(psi::entryPosition(9), entry);
-    m_window->parentWidget()->close();
-    m_window = m_desktop->openEditor(QStringLiteral("root|psi"));
+    reopen();
     QCOMPARE(box(9)->text(), QStringLiteral("Zapzire"));
 
     const std::vector<Byte> before = m_image->bytes();
@@ -184,22 +164,16 @@ void tst_frmPSINames::appliedTextCountsAsShown()
     QCOMPARE(box(4)->text(), QStringLiteral("Big-bang"));
 }
 
-// The file size limit makes the write fail with EFBIG, as a full disk would.
 void tst_frmPSINames::aFailedWriteIsReported()
 {
     const std::vector<Byte> before = m_image->bytes();
     typeName(1, QStringLiteral("Blaze"));
     typeName(5, QStringLiteral("Storm"));
 
-    rlimit saved{};
-    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit tight = saved;
-    tight.rlim_cur = 4096;
-    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &tight), 0);
-    apply();
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    {
+        const WriteFailure failure;
+        apply();
+    }
 
     QCOMPARE(m_desktop->prompts.errors.size(), 1);
     const QString message = m_desktop->prompts.errors.first();

@@ -14,7 +14,7 @@ using namespace tervik;
 using namespace tervik::stores;
 using namespace tervik::testing;
 
-class tst_frmStore : public QObject
+class tst_frmStore : public EditorTestBase
 {
     Q_OBJECT
 
@@ -28,36 +28,22 @@ private slots:
     void pickingAnotherStoreDropsUnappliedChoices();
     void duplicateLabelsKeepTheirOwnNumbers();
     void roundTripOnRandomStores();
+    void aFailedWriteIsReported();
 
 private:
-    void apply();
     QComboBox* slot(int k) const { return child<QComboBox>(m_window, QStringLiteral("cmbitem%1").arg(k)); }
-    QComboBox* stores() const { return child<QComboBox>(m_window, QStringLiteral("cmbstores")); }
-
-    std::unique_ptr<TestImage> m_image;
-    std::unique_ptr<DesktopFixture> m_desktop;
-    QWidget* m_window = nullptr;
+    QComboBox* stores() const { return control<QComboBox>("cmbstores"); }
 };
 
 void tst_frmStore::init()
 {
-    m_image = std::make_unique<TestImage>();
-    m_image->put(storePosition(0), {1, 2, 3, 0, 254, 255, 88});
-    m_desktop = std::make_unique<DesktopFixture>();
-    m_desktop->openThroughMenu(qPath(*m_image));
-    m_window = m_desktop->openEditor(QStringLiteral("root|stores"));
-    QVERIFY(m_window);
+    openEditorOn(QStringLiteral("root|stores"),
+                 [](TestImage& image) { image.put(storePosition(0), {1, 2, 3, 0, 254, 255, 88}); });
 }
 
 void tst_frmStore::cleanup()
 {
-    m_desktop.reset();
-    m_image.reset();
-}
-
-void tst_frmStore::apply()
-{
-    QTest::mouseClick(child<QPushButton>(m_window, QStringLiteral("cmdApply")), Qt::LeftButton);
+    closeEditor();
 }
 
 void tst_frmStore::opensOnStoreZero()
@@ -151,13 +137,25 @@ void tst_frmStore::roundTripOnRandomStores()
     for (Byte& b : table)
         b = static_cast<Byte>(byte(random));
     m_image->put(kTablePosition, table);
-    m_window->parentWidget()->close();
-    m_window = m_desktop->openEditor(QStringLiteral("root|stores"));
+    reopen();
     const std::vector<Byte> before = m_image->bytes();
     for (int s = 0; s < kStoreCount; ++s) {
         stores()->setCurrentIndex(s);
         apply();
     }
+    QVERIFY(m_image->bytes() == before);
+}
+
+void tst_frmStore::aFailedWriteIsReported()
+{
+    slot(1)->setCurrentIndex(9);
+    const std::vector<Byte> before = m_image->bytes();
+    {
+        const WriteFailure failure;
+        apply();
+    }
+    QCOMPARE(m_desktop->prompts.errors.size(), 1);
+    QVERIFY(m_desktop->prompts.errors.first().contains(qPath(*m_image)));
     QVERIFY(m_image->bytes() == before);
 }
 
