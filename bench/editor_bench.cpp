@@ -60,8 +60,7 @@ struct Image
 
 Image* image = nullptr;
 
-template <typename Window>
-void openWindow(benchmark::State& state)
+template <typename Window> void openWindow(benchmark::State& state)
 {
     for (auto _ : state) {
         Window window(*image->rom, image->prompts);
@@ -70,8 +69,7 @@ void openWindow(benchmark::State& state)
 }
 
 // Opening as the user sees it: the load sequence, then laying out and showing the window.
-template <typename Window>
-void openAndShowWindow(benchmark::State& state)
+template <typename Window> void openAndShowWindow(benchmark::State& state)
 {
     for (auto _ : state) {
         Window window(*image->rom, image->prompts);
@@ -80,16 +78,14 @@ void openAndShowWindow(benchmark::State& state)
     }
 }
 
-template <typename Window>
-Window& openedWindow()
+template <typename Window> Window& openedWindow()
 {
     static Window* window = new Window(*image->rom, image->prompts);
     return *window;
 }
 
 // Picks two records in turn on the page's chooser, so that each pick loads a record.
-template <typename Window>
-void pickRecord(benchmark::State& state, int page, const char* chooser)
+template <typename Window> void pickRecord(benchmark::State& state, int page, const char* chooser)
 {
     Window& window = openedWindow<Window>();
     if (auto* strip = window.template findChild<QTabWidget*>(QStringLiteral("strpMain")))
@@ -102,8 +98,7 @@ void pickRecord(benchmark::State& state, int page, const char* chooser)
     }
 }
 
-template <typename Window>
-void applyRecord(benchmark::State& state, int page)
+template <typename Window> void applyRecord(benchmark::State& state, int page)
 {
     Window& window = openedWindow<Window>();
     if (auto* strip = window.template findChild<QTabWidget*>(QStringLiteral("strpMain")))
@@ -181,8 +176,14 @@ void BM_StoresApply(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_EnemiesOpen)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_EnemiesOpenAndShow)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EnemiesOpen)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_EnemiesOpenAndShow)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_EnemiesPickStats)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnemiesPickActions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnemiesPickGfx)->Unit(benchmark::kMillisecond);
@@ -190,11 +191,17 @@ BENCHMARK(BM_EnemiesApplyStats)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnemiesApplyActions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnemiesApplyGfx)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ItemsOpen)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ItemsOpenAndShow)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ItemsOpenAndShow)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_ItemsPick)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ItemsApply)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoresOpen)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_StoresOpenAndShow)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StoresOpenAndShow)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_StoresPick)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoresApply)->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,8 @@
 # Installs what building and testing need, from the distribution's packages, when it is missing.
 # Sourced by ./run and ./test. Debian 12 or Ubuntu; apt-get through sudo when not root.
 
-tervik_packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libbenchmark-dev fonts-dejavu-core)
+tervik_packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libbenchmark-dev fonts-dejavu-core
+  clang-format git)
 
 tervik_missing_packages() {
   local missing=() package

@@ -12,7 +12,8 @@ int main(int argc, char** argv)
     }
     const std::vector<tervik::Byte> image = tervik::sample::buildSampleImage();
     std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    out.write(reinterpret_cast<const char*>(image.data()),
+              static_cast<std::streamsize>(image.size()));
     out.close();
     if (!out) {
         std::fprintf(stderr, "tervik-sample: could not write %s\n", argv[1]);

@@ -62,7 +62,9 @@ int main(int argc, char** argv)
         if (!window)
             continue;
         auto* pages = window->findChild<QTabWidget*>(QStringLiteral("strpMain"));
-        const int count = pages && QLatin1String(editor.key) == QLatin1String("root|enemies") ? pages->count() : 1;
+        const int count = pages && QLatin1String(editor.key) == QLatin1String("root|enemies")
+                              ? pages->count()
+                              : 1;
         for (int page = 0; page < count; ++page) {
             if (pages)
                 pages->setCurrentIndex(page);

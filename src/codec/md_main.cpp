@@ -30,7 +30,8 @@ std::int16_t FromBinary(std::string_view text)
     std::uint32_t sum = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        const std::uint32_t digit = (c >= '0' && c <= '9') ? static_cast<std::uint32_t>(c - '0') : 0;
+        const std::uint32_t digit =
+            (c >= '0' && c <= '9') ? static_cast<std::uint32_t>(c - '0') : 0;
         const std::size_t distance = text.size() - 1 - i;
         if (distance < 16)
             sum += digit << distance;
@@ -82,7 +83,8 @@ std::string FilterGameText(std::string_view text)
 {
     std::string result;
     for (const char c : text)
-        result += ASCIIControl::DecodeChar(ASCIIControl::EncodeChar(std::string_view(&c, 1)).value_or(0));
+        result +=
+            ASCIIControl::DecodeChar(ASCIIControl::EncodeChar(std::string_view(&c, 1)).value_or(0));
     return result;
 }
 

@@ -32,8 +32,7 @@ LabelTable splitRows(std::string_view text)
 }
 
 // Each table is split once, on first use.
-template <std::string_view (*Text)()>
-const LabelTable& rowsOf()
+template <std::string_view (*Text)()> const LabelTable& rowsOf()
 {
     static const LabelTable rows = splitRows(Text());
     return rows;
@@ -41,13 +40,37 @@ const LabelTable& rowsOf()
 
 } // namespace
 
-const LabelTable& BattleActionLabels() { return rowsOf<embedded::battle_actions>(); }
-const LabelTable& ItemLabelList() { return rowsOf<embedded::item_labels>(); }
-const LabelTable& StoreNameList() { return rowsOf<embedded::store_names>(); }
-const LabelTable& BattleSpriteLabels() { return rowsOf<embedded::battle_sprites>(); }
-const LabelTable& OutsidePicLabels() { return rowsOf<embedded::outside_pics>(); }
-const LabelTable& MusicLabels() { return rowsOf<embedded::music>(); }
-const LabelTable& SampleEnemyNames() { return rowsOf<embedded::sample_enemy_names>(); }
-const LabelTable& SamplePsiNames() { return rowsOf<embedded::sample_psi_names>(); }
+const LabelTable& BattleActionLabels()
+{
+    return rowsOf<embedded::battle_actions>();
+}
+const LabelTable& ItemLabelList()
+{
+    return rowsOf<embedded::item_labels>();
+}
+const LabelTable& StoreNameList()
+{
+    return rowsOf<embedded::store_names>();
+}
+const LabelTable& BattleSpriteLabels()
+{
+    return rowsOf<embedded::battle_sprites>();
+}
+const LabelTable& OutsidePicLabels()
+{
+    return rowsOf<embedded::outside_pics>();
+}
+const LabelTable& MusicLabels()
+{
+    return rowsOf<embedded::music>();
+}
+const LabelTable& SampleEnemyNames()
+{
+    return rowsOf<embedded::sample_enemy_names>();
+}
+const LabelTable& SamplePsiNames()
+{
+    return rowsOf<embedded::sample_psi_names>();
+}
 
 } // namespace tervik

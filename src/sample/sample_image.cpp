@@ -130,8 +130,10 @@ void writeEnemies(ImageWriter& out)
 std::vector<Byte> buildSampleImage()
 {
     std::vector<Byte> image(kImageSize, Byte{0});
-    const auto title = static_cast<std::size_t>(RomFile::kCopierHeaderSize + RomFile::kTitleGameOffset);
-    std::copy(RomFile::kTitle.begin(), RomFile::kTitle.end(), image.begin() + static_cast<std::ptrdiff_t>(title));
+    const auto title =
+        static_cast<std::size_t>(RomFile::kCopierHeaderSize + RomFile::kTitleGameOffset);
+    std::copy(RomFile::kTitle.begin(), RomFile::kTitle.end(),
+              image.begin() + static_cast<std::ptrdiff_t>(title));
 
     ImageWriter out(image);
     writePsiNames(out);

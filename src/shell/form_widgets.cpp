@@ -2,10 +2,10 @@
 
 #include <QComboBox>
 #include <QGroupBox>
-#include <QTabWidget>
-#include <QVBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 namespace tervik {
 
@@ -52,7 +52,8 @@ QLabel* fieldLabel(QWidget* parent, int element, const QString& text, QWidget* b
     label->setObjectName(QStringLiteral("lblArr_%1").arg(element));
     label->setBuddy(buddy);
     if (buddy)
-        buddy->setAccessibleName(text.trimmed().chopped(text.trimmed().endsWith(QLatin1Char(':')) ? 1 : 0));
+        buddy->setAccessibleName(
+            text.trimmed().chopped(text.trimmed().endsWith(QLatin1Char(':')) ? 1 : 0));
     return label;
 }
 

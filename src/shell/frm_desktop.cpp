@@ -16,9 +16,7 @@
 namespace tervik {
 
 frmDesktop::frmDesktop(UserPrompts& prompts, QWidget* parent)
-    : QMainWindow(parent),
-      m_prompts(prompts),
-      m_mdiArea(new QMdiArea(this)),
+    : QMainWindow(parent), m_prompts(prompts), m_mdiArea(new QMdiArea(this)),
       m_editorSpecs(editorSpecs())
 {
     setObjectName(QStringLiteral("frmDesktop"));

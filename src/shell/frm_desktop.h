@@ -20,7 +20,8 @@ class UserPrompts;
 class frmMain;
 
 // The border of a hosted window.
-enum class WindowBorder {
+enum class WindowBorder
+{
     Sizable,     // can be resized, minimised and maximised
     FixedSingle, // fixed size; can be minimised, not maximised
     FixedDialog, // fixed size; a close box only

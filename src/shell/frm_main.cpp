@@ -37,11 +37,8 @@ constexpr NodeSpec kNodes[] = {
 } // namespace
 
 frmMain::frmMain(QWidget* parent)
-    : QWidget(parent),
-      m_imageList(new ImageList(this)),
-      m_tree(new QTreeWidget(this)),
-      m_statusBar(new QStatusBar(this)),
-      m_imagePanel(new QLabel(this)),
+    : QWidget(parent), m_imageList(new ImageList(this)), m_tree(new QTreeWidget(this)),
+      m_statusBar(new QStatusBar(this)), m_imagePanel(new QLabel(this)),
       m_background(treeBackground())
 {
     setObjectName(QStringLiteral("frmMain"));

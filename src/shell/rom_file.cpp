@@ -61,7 +61,8 @@ RomFile::Opened RomFile::open(const std::string& path)
         return refused(systemReason(errno));
 
     // From here on the descriptor belongs to a RomFile, which closes it when refused.
-    struct stat info{};
+    struct stat info
+    {};
     if (::fstat(descriptor, &info) != 0) {
         const int error = errno;
         ::close(descriptor);
@@ -99,8 +100,7 @@ RomFile::Opened RomFile::open(const std::string& path)
 
 RomFile::RomFile(std::string path, int descriptor, ImageLayout layout)
     : m_path(std::move(path)), m_descriptor(descriptor), m_layout(layout)
-{
-}
+{}
 
 RomFile::~RomFile()
 {
@@ -121,7 +121,8 @@ std::int64_t RomFile::fileOffset(RomPosition position) const
 
 std::int64_t RomFile::size() const
 {
-    struct stat info{};
+    struct stat info
+    {};
     if (::fstat(m_descriptor, &info) != 0)
         return 0;
     return info.st_size;
@@ -146,7 +147,8 @@ RomStatus RomFile::read(RomPosition first, std::span<Byte> bytes) const
     std::span<Byte> inside = bytes;
     if (offset < 0) {
         // Positions before the start of the file read as 0.
-        const auto skipped = static_cast<std::size_t>(std::min<std::int64_t>(-offset, bytes.size()));
+        const auto skipped =
+            static_cast<std::size_t>(std::min<std::int64_t>(-offset, bytes.size()));
         inside = bytes.subspan(skipped);
         offset = 0;
     }

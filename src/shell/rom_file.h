@@ -25,7 +25,8 @@ private:
 };
 
 // Where the game image stands inside the file, told by the internal title.
-enum class ImageLayout {
+enum class ImageLayout
+{
     CopierHeader,   // the title after a 512-byte copier header: the usual .smc file
     NoCopierHeader, // the title at the very start of the game image: a bare image
     Unrecognised,   // no title at either place: read and written as if it had the header

@@ -25,7 +25,10 @@ public:
         return m_value - other.m_value;
     }
 
-    friend constexpr bool operator==(RomPosition a, RomPosition b) { return a.m_value == b.m_value; }
+    friend constexpr bool operator==(RomPosition a, RomPosition b)
+    {
+        return a.m_value == b.m_value;
+    }
     friend constexpr bool operator<(RomPosition a, RomPosition b) { return a.m_value < b.m_value; }
 
 private:

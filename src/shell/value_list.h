@@ -57,6 +57,7 @@ void showArgument(QComboBox* combo, int byte);
 [[nodiscard]] QStringList toQStringList(const LabelTable& rows);
 
 // Tells the user which fields were refused and why, and puts the focus on the first of them.
-void reportFieldErrors(UserPrompts& prompts, QWidget* window, const std::vector<FieldError>& errors);
+void reportFieldErrors(UserPrompts& prompts, QWidget* window,
+                       const std::vector<FieldError>& errors);
 
 } // namespace tervik

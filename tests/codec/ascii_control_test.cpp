@@ -21,8 +21,8 @@ TEST(GameText, EveryMappedCharacterIsItsAsciiCodePlus0x30)
     {
         std::string_view character;
         int code;
-    } telling[] = {{" ", 80}, {"(", 88}, {")", 89}, {".", 94}, {"0", 96}, {"9", 105}, {"?", 111},
-                   {"A", 113}, {"B", 114}, {"Z", 138}, {"a", 145}, {"z", 170}};
+    } telling[] = {{" ", 80},  {"(", 88},  {")", 89},  {".", 94},  {"0", 96},  {"9", 105},
+                   {"?", 111}, {"A", 113}, {"B", 114}, {"Z", 138}, {"a", 145}, {"z", 170}};
     for (const auto& t : telling)
         EXPECT_EQ(EncodeChar(t.character), t.code) << t.character;
 }

@@ -12,12 +12,8 @@ TEST(MdMain, ToBinaryHasNoLeadingZeros)
         std::int32_t value;
         std::string binary;
     } cases[] = {
-        {0, "0"},
-        {1, "1"},
-        {2, "10"},
-        {255, "11111111"},
-        {256, "100000000"},
-        {2147483647, std::string(31, '1')},
+        {0, "0"},          {1, "1"},           {2, "10"},
+        {255, "11111111"}, {256, "100000000"}, {2147483647, std::string(31, '1')},
         {-5, "1"}, // a negative value is one digit: its lowest bit
         {-6, "0"},
     };
@@ -42,12 +38,9 @@ TEST(MdMain, FromBinaryCountsOtherCharactersAsZero)
         std::string_view text;
         std::int16_t value;
     } cases[] = {
-        {"00000101", 5},
-        {"", 0},
-        {"11111111", 255},
-        {"1x1", 5},
-        {"2", 2},          // a digit counts its own value...
-        {"99999999", 2295}, // ...so eight nines make nine times 255
+        {"00000101", 5},    {"", 0},  {"11111111", 255},
+        {"1x1", 5},         {"2", 2}, // a digit counts its own value...
+        {"99999999", 2295},           // ...so eight nines make nine times 255
     };
     for (const auto& c : cases)
         EXPECT_EQ(FromBinary(c.text), c.value) << c.text;
@@ -61,14 +54,14 @@ TEST(MdMain, BytesOfAValueAtItsWidth)
         Byte width;
         Byte top, second, third, bottom;
     } cases[] = {
-        {300, 16, 1, 44, 0, 44},        // second and third look past 16 digits: nothing there
+        {300, 16, 1, 44, 0, 44}, // second and third look past 16 digits: nothing there
         {500, 16, 1, 244, 0, 244},
         {65535, 16, 255, 255, 0, 255},
         {123456789, 32, 7, 91, 205, 21},
         {1000, 32, 0, 0, 3, 232},
         {2147483647, 32, 127, 255, 255, 255},
-        {70000, 16, 136, 184, 0, 112},  // 17 digits: the first eight are its own
-        {-5, 32, 0, 0, 0, 1},           // one digit, padded: only the bottom byte carries it
+        {70000, 16, 136, 184, 0, 112}, // 17 digits: the first eight are its own
+        {-5, 32, 0, 0, 0, 1},          // one digit, padded: only the bottom byte carries it
         {-6, 32, 0, 0, 0, 0},
     };
     for (const auto& c : cases) {

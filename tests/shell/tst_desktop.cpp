@@ -132,9 +132,10 @@ void tst_Desktop::identifiesTheImage_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("panel");
-    QTest::newRow("copier header") << int(TestImage::Kind::CopierHeader) << QStringLiteral("image.smc");
-    QTest::newRow("no copier header") << int(TestImage::Kind::NoCopierHeader)
-                                      << QStringLiteral("image.smc (no copier header)");
+    QTest::newRow("copier header")
+        << int(TestImage::Kind::CopierHeader) << QStringLiteral("image.smc");
+    QTest::newRow("no copier header")
+        << int(TestImage::Kind::NoCopierHeader) << QStringLiteral("image.smc (no copier header)");
 }
 
 void tst_Desktop::identifiesTheImage()
@@ -148,7 +149,8 @@ void tst_Desktop::identifiesTheImage()
     QVERIFY(f.prompts.questions.isEmpty());
     auto* status = f.desktop->treeWindow()->findChild<QStatusBar*>(QStringLiteral("StatusBar1"));
     QVERIFY(status);
-    QCOMPARE(status->findChild<QLabel*>(QStringLiteral("StatusBar1_1"))->text(), QStringLiteral("Hello"));
+    QCOMPARE(status->findChild<QLabel*>(QStringLiteral("StatusBar1_1"))->text(),
+             QStringLiteral("Hello"));
     QCOMPARE(status->findChild<QLabel*>(QStringLiteral("StatusBar1_2"))->text(), panel);
 }
 
@@ -156,9 +158,10 @@ void tst_Desktop::unrecognisedFileOpensOnlyWhenConfirmed()
 {
     DesktopFixture f;
     TestImage image(TestImage::Kind::NoTitle);
-    const QString question = QStringLiteral("image.smc does not look like an EarthBound image. Apply "
-                                            "Changes would overwrite its bytes at fixed positions. "
-                                            "Open it anyway?");
+    const QString question =
+        QStringLiteral("image.smc does not look like an EarthBound image. Apply "
+                       "Changes would overwrite its bytes at fixed positions. "
+                       "Open it anyway?");
     f.prompts.answerYes = false;
     f.openThroughMenu(qPath(image));
     QCOMPARE(f.prompts.questions, QStringList{question});
@@ -189,9 +192,10 @@ void tst_Desktop::refusedFilesLeaveNoImageOpen()
     DesktopFixture f;
     TestImage good;
     TestImage shortImage(TestImage::Kind::CopierHeader, 1000);
-    const QString path = which == QLatin1String("short")     ? qPath(shortImage)
-                         : which == QLatin1String("missing") ? qPath(good) + QStringLiteral(".gone")
-                                                              : QString::fromStdString(good.folder());
+    const QString path = which == QLatin1String("short") ? qPath(shortImage)
+                         : which == QLatin1String("missing")
+                             ? qPath(good) + QStringLiteral(".gone")
+                             : QString::fromStdString(good.folder());
     f.openThroughMenu(qPath(good));
     QVERIFY(f.desktop->isImageOpen());
 
@@ -281,15 +285,17 @@ void tst_Desktop::reopeningAnEditorReadsAfresh()
     f.openThroughMenu(qPath(image));
     QPointer<QWidget> editor = f.openEditor(QStringLiteral("root|psi"));
     QVERIFY(editor);
-    QCOMPARE(child<QLineEdit>(editor, QStringLiteral("txtNames_0"))->text(), QStringLiteral("Rockin"));
+    QCOMPARE(child<QLineEdit>(editor, QStringLiteral("txtNames_0"))->text(),
+             QStringLiteral("Rockin"));
 
     image.putName(RomPosition(1412987), "Starstorm");
-    editor->parentWidget()->close(); // its close box
+    editor->parentWidget()->close();         // its close box
     f.clickNode(QStringLiteral("root|psi")); // the remembered key is still PSI
     QWidget* again = f.desktop->editorWindow(QStringLiteral("root|psi"));
     QVERIFY(again);
     QVERIFY(again != editor.data());
-    QCOMPARE(child<QLineEdit>(again, QStringLiteral("txtNames_0"))->text(), QStringLiteral("Starstorm"));
+    QCOMPARE(child<QLineEdit>(again, QStringLiteral("txtNames_0"))->text(),
+             QStringLiteral("Starstorm"));
     QTRY_VERIFY(editor.isNull());
     QCOMPARE(f.desktop->mdiArea()->subWindowList().size(), 2);
 }

@@ -2,10 +2,10 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <sys/resource.h>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <sys/resource.h>
 
 namespace tervik::testing {
 
@@ -28,7 +28,8 @@ void writeAt(const std::string& path, std::int64_t offset, std::span<const Byte>
 {
     std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
     file.seekp(offset);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     if (!file)
         throw std::runtime_error("cannot write the test image");
 }
@@ -85,7 +86,8 @@ TestImage::TestImage(const std::vector<Byte>& contents)
     : m_folder(makeFolder()), m_path(m_folder + "/image.smc"), m_kind(Kind::CopierHeader)
 {
     std::ofstream out(m_path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(contents.data()), static_cast<std::streamsize>(contents.size()));
+    out.write(reinterpret_cast<const char*>(contents.data()),
+              static_cast<std::streamsize>(contents.size()));
 }
 
 TestImage::~TestImage()
@@ -131,7 +133,8 @@ std::vector<Byte> TestImage::bytes() const
     std::ifstream in(m_path, std::ios::binary | std::ios::ate);
     std::vector<Byte> contents(static_cast<std::size_t>(in.tellg()));
     in.seekg(0);
-    in.read(reinterpret_cast<char*>(contents.data()), static_cast<std::streamsize>(contents.size()));
+    in.read(reinterpret_cast<char*>(contents.data()),
+            static_cast<std::streamsize>(contents.size()));
     return contents;
 }
 

@@ -20,7 +20,8 @@ class TestImage
 public:
     static constexpr std::size_t kFullSize = 512 + 3 * 1024 * 1024; // 3,146,240 bytes
 
-    enum class Kind {
+    enum class Kind
+    {
         CopierHeader,   // the title at file offset 0x101C0
         NoCopierHeader, // the title at file offset 0xFFC0; positions shift by 512
         NoTitle,        // no title anywhere; positions as with the header

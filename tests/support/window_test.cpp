@@ -64,7 +64,8 @@ QWidget* DesktopFixture::openEditor(const QString& key)
     return desktop->editorWindow(key);
 }
 
-void EditorTestBase::openEditorOn(const QString& key, const std::function<void(TestImage&)>& prepare)
+void EditorTestBase::openEditorOn(const QString& key,
+                                  const std::function<void(TestImage&)>& prepare)
 {
     m_key = key;
     m_image = std::make_unique<TestImage>();

@@ -5,8 +5,8 @@
 #include "test_image.h"
 
 #include <QString>
-#include <functional>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QTreeWidget;
@@ -35,8 +35,7 @@ public:
 };
 
 // The child of a window with this objectName and type; fails the test when there is none.
-template <typename T>
-T* child(QWidget* window, const QString& name)
+template <typename T> T* child(QWidget* window, const QString& name)
 {
     return window ? window->findChild<T*>(name) : nullptr;
 }
@@ -60,8 +59,7 @@ protected:
     void setText(const char* name, const QString& text);
 
     // The window's control with this objectName; the test run stops when there is none.
-    template <typename T>
-    T* control(const char* name) const
+    template <typename T> T* control(const char* name) const
     {
         T* widget = child<T>(m_window, QLatin1String(name));
         if (!widget)

@@ -64,16 +64,16 @@ ArgListKinds BuildArgListKinds()
     };
     // Every action not named here takes an action label as its argument.
     static constexpr Range kRanges[] = {
-        {10, 61, ArgListKind::ArgPsi},      // the PSI rows, "PSI Special 1" to "PSI Teleport 2"
-        {62, 63, ArgListKind::ArgEnemies},  // "Call for help", "Sow seeds"
-        {140, 140, ArgListKind::ArgItems},  // "Hand-Aid"
-        {159, 200, ArgListKind::ArgItems},  // "Counter-PSI unit" to "Bicycle"
+        {10, 61, ArgListKind::ArgPsi},       // the PSI rows, "PSI Special 1" to "PSI Teleport 2"
+        {62, 63, ArgListKind::ArgEnemies},   // "Call for help", "Sow seeds"
+        {140, 140, ArgListKind::ArgItems},   // "Hand-Aid"
+        {159, 200, ArgListKind::ArgItems},   // "Counter-PSI unit" to "Bicycle"
         {245, 245, ArgListKind::ArgEnemies}, // "Enemy Extender"
-        {247, 247, ArgListKind::ArgItems},  // "Neutralizer"
-        {258, 259, ArgListKind::ArgItems},  // "Sound stone", "Exit mouse"
-        {268, 272, ArgListKind::ArgItems},  // "Snake" to "Video Relaxant"
-        {281, 289, ArgListKind::ArgItems},  // "Suporma" to "Letter from kids"
-        {310, 311, ArgListKind::ArgItems},  // "Bazooka", "Heavy Bazooka"
+        {247, 247, ArgListKind::ArgItems},   // "Neutralizer"
+        {258, 259, ArgListKind::ArgItems},   // "Sound stone", "Exit mouse"
+        {268, 272, ArgListKind::ArgItems},   // "Snake" to "Video Relaxant"
+        {281, 289, ArgListKind::ArgItems},   // "Suporma" to "Letter from kids"
+        {310, 311, ArgListKind::ArgItems},   // "Bazooka", "Heavy Bazooka"
     };
     ArgListKinds kinds{};
     kinds.fill(ArgListKind::ArgActions);

@@ -27,7 +27,8 @@ namespace tervik::enemies {
 [[nodiscard]] const LabelTable& deathSoundRows();
 
 // The list from which an action's argument is chosen.
-enum class ArgListKind : std::uint8_t {
+enum class ArgListKind : std::uint8_t
+{
     ArgActions = 0, // the 319 battle action labels; row r is action r
     ArgPsi = 1,     // the action labels from row 10 on; row r is action r + 10
     ArgEnemies = 2, // the 230 enemy rows; row r is enemy r

@@ -17,8 +17,8 @@ using RecordBuffer = std::array<Byte, kRecordSize>;
 // Offsets within an EnemyRecord. Words and longs are stored low byte first. The bytes at 26, 29,
 // 32, 44, 48, 52, 57, 59, 63-67, 84-86, 91 and 93 are never shown; an apply writes back what it
 // has just read there.
-inline constexpr int kTheFlagOffset = 0;       // byte: 0 clear, 1 ticked, 2 grey
-inline constexpr int kNameOffset = 1;          // 25 bytes of game text
+inline constexpr int kTheFlagOffset = 0; // byte: 0 clear, 1 ticked, 2 grey
+inline constexpr int kNameOffset = 1;    // 25 bytes of game text
 inline constexpr std::int16_t kNameLastOffset = 24;
 inline constexpr int kTypeOffset = 27;         // byte: 0 Normal, 1 Insect, 2 Metal
 inline constexpr int kBattleSpriteOffset = 28; // byte
@@ -44,11 +44,11 @@ inline constexpr int kActionOffset = 70;       // four words, actions 1 to 4
 inline constexpr int kFinalActionOffset = 78;  // word
 inline constexpr int kArgumentOffset = 80;     // four bytes: argument row + 1, 0 for none
 inline constexpr int kActionSlots = 4;
-inline constexpr int kItemFreqOffset = 87;     // byte: drop chance 2^n / 128
-inline constexpr int kItemOffset = 88;         // byte: 0 nothing, else item number
-inline constexpr int kStatusOffset = 89;       // byte
-inline constexpr int kDeathSoundOffset = 90;   // byte: 0 Normal, 1 Boss
-inline constexpr int kMaxCallOffset = 92;      // byte
+inline constexpr int kItemFreqOffset = 87;   // byte: drop chance 2^n / 128
+inline constexpr int kItemOffset = 88;       // byte: 0 nothing, else item number
+inline constexpr int kStatusOffset = 89;     // byte
+inline constexpr int kDeathSoundOffset = 90; // byte: 0 Normal, 1 Boss
+inline constexpr int kMaxCallOffset = 92;    // byte
 
 [[nodiscard]] constexpr RomPosition recordPosition(int enemy)
 {

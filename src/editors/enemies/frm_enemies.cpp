@@ -76,8 +76,7 @@ void addField(QGridLayout* grid, int row, int column, int element, const QString
 
 // Selects a chooser's row so that its load runs once: Qt reports no change for the row that is
 // already current, so then the load is called directly.
-template <typename Handler>
-void selectAndLoad(QComboBox* chooser, int row, Handler load)
+template <typename Handler> void selectAndLoad(QComboBox* chooser, int row, Handler load)
 {
     if (chooser->currentIndex() == row)
         load(row);
@@ -88,9 +87,7 @@ void selectAndLoad(QComboBox* chooser, int row, Handler load)
 } // namespace
 
 frmEnemies::frmEnemies(RomFile& rom, UserPrompts& prompts, QWidget* parent)
-    : QWidget(parent),
-      m_rom(rom),
-      m_prompts(prompts),
+    : QWidget(parent), m_rom(rom), m_prompts(prompts),
       m_actionRows(toQStringList(BattleActionLabels())),
       m_psiRows(m_actionRows.mid(kFirstPsiAction))
 {
@@ -105,7 +102,8 @@ frmEnemies::frmEnemies(RomFile& rom, UserPrompts& prompts, QWidget* parent)
     const QString captions[] = {tr("Enemy Stats: "), tr("Enemy Actions: "), tr("Gfx / Sound: ")};
     const QString tabs[] = {tr("Stats"), tr("Actions"), tr("Gfx / Sound")};
     for (int i = 0; i < 3; ++i)
-        m_frames[i] = framedPage(m_strip, tabs[i], QStringLiteral("frameMain_%1").arg(i), captions[i]);
+        m_frames[i] =
+            framedPage(m_strip, tabs[i], QStringLiteral("frameMain_%1").arg(i), captions[i]);
     createStatsPage(m_frames[0]);
     createActionsPage(m_frames[1]);
     createGfxPage(m_frames[2]);
@@ -410,8 +408,8 @@ void frmEnemies::onApply()
         form.item = shownValue(m_cbItem);
         form.itemFreq = shownValue(m_cbItemFreq);
         // A typed type counts only when it is the text of one of the rows.
-        const int typed = m_cbType->findText(m_cbType->currentText(),
-                                             Qt::MatchExactly | Qt::MatchCaseSensitive);
+        const int typed =
+            m_cbType->findText(m_cbType->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (typed >= 0) {
             const QSignalBlocker block(m_cbType);
             m_cbType->setCurrentIndex(typed);

@@ -30,7 +30,12 @@ public:
     // 9360 x 6360 twips.
     static constexpr QSize kWindowSize{624, 424};
     // The pages, numbered as the tabs are addressed.
-    enum Page { StatsPage = 1, ActionsPage = 2, GfxPage = 3 };
+    enum Page
+    {
+        StatsPage = 1,
+        ActionsPage = 2,
+        GfxPage = 3
+    };
 
     frmEnemies(RomFile& rom, UserPrompts& prompts, QWidget* parent = nullptr);
 
@@ -84,8 +89,8 @@ private:
     QComboBox* m_cbItemFreq = nullptr;
     QLineEdit* m_txtMiss = nullptr;
     QComboBox* m_cbType = nullptr;
-    QString m_shownName; // the name as the Stats page last showed or applied it
-    int m_storedTheFlag = 0;    // the 'The' byte as read, kept when above 2 and left alone
+    QString m_shownName;     // the name as the Stats page last showed or applied it
+    int m_storedTheFlag = 0; // the 'The' byte as read, kept when above 2 and left alone
     int m_shownTheState = 0;
 
     // Actions

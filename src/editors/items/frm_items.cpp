@@ -55,7 +55,8 @@ void frmItems::createWidgets()
     outer->setContentsMargins(6, 6, 6, 6);
     QTabWidget* strip = tabStrip(this);
     outer->addWidget(strip);
-    QGroupBox* frame = framedPage(strip, tr("Stats"), QStringLiteral("frameItem"), tr("Item Stats: "));
+    QGroupBox* frame =
+        framedPage(strip, tr("Stats"), QStringLiteral("frameItem"), tr("Item Stats: "));
     auto* columns = new QHBoxLayout(frame);
     auto* grid = new QGridLayout;
     grid->setVerticalSpacing(4);
@@ -77,16 +78,11 @@ void frmItems::createWidgets()
         const char* label;
         QWidget* field;
     } rows[] = {
-        {QT_TR_NOOP("Item: "), m_cbItem},
-        {QT_TR_NOOP("Name:"), m_txtName},
-        {QT_TR_NOOP("Effect:"), m_cbEffect},
-        {QT_TR_NOOP("Cost:"), m_txtCost},
-        {QT_TR_NOOP("Type:"), m_txtType},
-        {QT_TR_NOOP("Strength:"), m_txtStrength},
-        {QT_TR_NOOP("Extra Power:"), m_txtPower},
-        {QT_TR_NOOP("E.P. Increase:"), m_txtEP},
-        {QT_TR_NOOP("Special:"), m_txtSpecial},
-        {QT_TR_NOOP("Help Text Address $:"), m_txtHelp},
+        {QT_TR_NOOP("Item: "), m_cbItem},         {QT_TR_NOOP("Name:"), m_txtName},
+        {QT_TR_NOOP("Effect:"), m_cbEffect},      {QT_TR_NOOP("Cost:"), m_txtCost},
+        {QT_TR_NOOP("Type:"), m_txtType},         {QT_TR_NOOP("Strength:"), m_txtStrength},
+        {QT_TR_NOOP("Extra Power:"), m_txtPower}, {QT_TR_NOOP("E.P. Increase:"), m_txtEP},
+        {QT_TR_NOOP("Special:"), m_txtSpecial},   {QT_TR_NOOP("Help Text Address $:"), m_txtHelp},
     };
     int row = 0;
     for (const auto& r : rows) {

@@ -18,13 +18,13 @@ using ItemBytes = std::array<Byte, kEditedSize>;
 // The seven check boxes of the flags byte (offset 28).
 struct ItemFlags
 {
-    bool ness = false;     // bit 0
-    bool paula = false;    // bit 1
-    bool jeff = false;     // bit 2
-    bool poo = false;      // bit 3
-    bool chicken = false;  // bit 4
+    bool ness = false;      // bit 0
+    bool paula = false;     // bit 1
+    bool jeff = false;      // bit 2
+    bool poo = false;       // bit 3
+    bool chicken = false;   // bit 4
     bool permanent = false; // bits 5 and 6 together: checked when either is set
-    bool infinite = false; // bit 7 clear
+    bool infinite = false;  // bit 7 clear
 };
 
 // Through the byte's eight binary digits, most significant first.

@@ -15,17 +15,17 @@ inline constexpr int kLastItem = 253;
 inline constexpr int kItemCount = kLastItem - kFirstItem + 1;
 
 // Offsets within an ItemRecord.
-inline constexpr int kNameOffset = 0;     // 25 bytes of game text
+inline constexpr int kNameOffset = 0; // 25 bytes of game text
 inline constexpr std::int16_t kNameLastOffset = 24;
-inline constexpr int kTypeOffset = 25;    // byte
-inline constexpr int kCostOffset = 26;    // word, low byte first
-inline constexpr int kFlagsOffset = 28;   // bit set: who can use it and how
-inline constexpr int kEffectOffset = 29;  // word, low byte first: a battle action number
+inline constexpr int kTypeOffset = 25;     // byte
+inline constexpr int kCostOffset = 26;     // word, low byte first
+inline constexpr int kFlagsOffset = 28;    // bit set: who can use it and how
+inline constexpr int kEffectOffset = 29;   // word, low byte first: a battle action number
 inline constexpr int kStrengthOffset = 31; // byte
-inline constexpr int kEpOffset = 32;      // byte: E.P. increase
-inline constexpr int kPowerOffset = 33;   // byte: extra power
-inline constexpr int kSpecialOffset = 34; // byte
-inline constexpr int kHelpOffset = 35;    // 24-bit help text address, low byte first
+inline constexpr int kEpOffset = 32;       // byte: E.P. increase
+inline constexpr int kPowerOffset = 33;    // byte: extra power
+inline constexpr int kSpecialOffset = 34;  // byte
+inline constexpr int kHelpOffset = 35;     // 24-bit help text address, low byte first
 // Offset 38 is not edited: never read or written.
 
 [[nodiscard]] constexpr RomPosition recordPosition(int item)

@@ -103,9 +103,19 @@ RecordBuffer recordWith(std::initializer_list<std::pair<int, Byte>> bytes)
 
 TEST(EnemyStats, ShowsNumbersLowByteFirst)
 {
-    const RecordBuffer buffer = recordWith({{33, 0x40}, {34, 0x9C}, {35, 0x05}, {36, 0x01},
-                                            {37, 0xFF}, {38, 0xFF}, {39, 0xFF}, {40, 0xFF},
-                                            {41, 0xFF}, {42, 0xFF}, {27, 2}, {88, 253}, {87, 3}});
+    const RecordBuffer buffer = recordWith({{33, 0x40},
+                                            {34, 0x9C},
+                                            {35, 0x05},
+                                            {36, 0x01},
+                                            {37, 0xFF},
+                                            {38, 0xFF},
+                                            {39, 0xFF},
+                                            {40, 0xFF},
+                                            {41, 0xFF},
+                                            {42, 0xFF},
+                                            {27, 2},
+                                            {88, 253},
+                                            {87, 3}});
     const StatsForm form = showStats(buffer);
     EXPECT_EQ(form.hp, "40000");
     EXPECT_EQ(form.pp, "261");
@@ -146,10 +156,14 @@ TEST(EnemyStats, RefusedFieldsChangeNothingAndAreAllNamed)
         const char* text;
         const char* control;
     } cases[] = {
-        {&StatsForm::hp, "65536", "txtHP"},       {&StatsForm::hp, "-1", "txtHP"},
-        {&StatsForm::pp, "", "txtPP"},            {&StatsForm::exp, "4294967296", "txtExp"},
-        {&StatsForm::money, "1.5", "txtMoney"},   {&StatsForm::speed, "256", "txtSpeed"},
-        {&StatsForm::iq, "+3", "txtIQ"},          {&StatsForm::missRate, "ten", "txtMiss"},
+        {&StatsForm::hp, "65536", "txtHP"},
+        {&StatsForm::hp, "-1", "txtHP"},
+        {&StatsForm::pp, "", "txtPP"},
+        {&StatsForm::exp, "4294967296", "txtExp"},
+        {&StatsForm::money, "1.5", "txtMoney"},
+        {&StatsForm::speed, "256", "txtSpeed"},
+        {&StatsForm::iq, "+3", "txtIQ"},
+        {&StatsForm::missRate, "ten", "txtMiss"},
         {&StatsForm::level, "99999999999999999999", "txtLevel"},
     };
     for (const auto& c : cases) {
@@ -179,8 +193,16 @@ TEST(EnemyStats, RefusedFieldsChangeNothingAndAreAllNamed)
 
 TEST(EnemyActions, TextAddressesAndArguments)
 {
-    RecordBuffer buffer = recordWith({{45, 0x05}, {46, 0x0A}, {47, 0xEF}, {70, 0x00}, {71, 0x01},
-                                      {72, 0x05}, {73, 0x01}, {80, 1}, {83, 230}, {69, 3}});
+    RecordBuffer buffer = recordWith({{45, 0x05},
+                                      {46, 0x0A},
+                                      {47, 0xEF},
+                                      {70, 0x00},
+                                      {71, 0x01},
+                                      {72, 0x05},
+                                      {73, 0x01},
+                                      {80, 1},
+                                      {83, 230},
+                                      {69, 3}});
     ActionsForm form = showActions(buffer);
     EXPECT_EQ(form.startText, "EF0A05");
     EXPECT_EQ(form.deathText, "000000");
@@ -212,12 +234,11 @@ TEST(EnemyActions, RefusesWhatItsBytesCannotHold)
         int argument;
         std::size_t errors;
     } cases[] = {
-        {"EF0A05", "0", 256, 1},  // row 255 of a long list
-        {"EF0A0", "0", 0, 1},     // five digits
-        {"EF0A05F", "0", 0, 1},   // seven
-        {"GF0A05", "0", 0, 1},
-        {"EF0A05", "256", 0, 1},
-        {"EF0A05", "0", 255, 0},  // row 254 is the last the byte holds
+        {"EF0A05", "0", 256, 1}, // row 255 of a long list
+        {"EF0A0", "0", 0, 1},    // five digits
+        {"EF0A05F", "0", 0, 1},  // seven
+        {"GF0A05", "0", 0, 1},   {"EF0A05", "256", 0, 1},
+        {"EF0A05", "0", 255, 0}, // row 254 is the last the byte holds
         {"", "", 300, 3},
     };
     for (const auto& c : cases) {

@@ -150,7 +150,8 @@ void tst_frmEnemies::opensOnStatsWithEnemyZeroOnEveryPage()
     QCOMPARE(control<QComboBox>("cbInside")->itemText(0), QStringLiteral("0   - Invisible"));
     QCOMPARE(control<QComboBox>("cbMusic")->count(), 192);
     QCOMPARE(control<QCheckBox>("chkThe")->text(), QStringLiteral("'The' Flag"));
-    QCOMPARE(control<QWidget>("lblArr_37")->property("text").toString(), QStringLiteral("Battle Sprite:"));
+    QCOMPARE(control<QWidget>("lblArr_37")->property("text").toString(),
+             QStringLiteral("Battle Sprite:"));
 
     // Opening loads enemy 0 into the Gfx / Sound page once: the clipboard is emptied and set once.
     QSignalSpy clipboardChanges(QGuiApplication::clipboard(), &QClipboard::dataChanged);
@@ -218,8 +219,9 @@ void tst_frmEnemies::applyChangesOnlyThePageBytes()
         control<QComboBox>("cbEnemy")->setCurrentIndex(kEnemy);
         control<QCheckBox>("chkThe")->setCheckState(Qt::Unchecked);
         setText("txtName", QStringLiteral("A"));
-        for (const char* box : {"txtHP", "txtPP", "txtExp", "txtMoney", "txtSpeed", "txtOffense",
-                                "txtDefense", "txtStatus", "txtLevel", "txtGuts", "txtIQ", "txtMiss"})
+        for (const char* box :
+             {"txtHP", "txtPP", "txtExp", "txtMoney", "txtSpeed", "txtOffense", "txtDefense",
+              "txtStatus", "txtLevel", "txtGuts", "txtIQ", "txtMiss"})
             setText(box, QStringLiteral("1"));
         control<QComboBox>("cbItem")->setCurrentIndex(1);
         control<QComboBox>("cbItemFreq")->setCurrentIndex(1);
@@ -243,7 +245,8 @@ void tst_frmEnemies::applyChangesOnlyThePageBytes()
     }
     const std::vector<Byte> before = m_image->bytes();
     apply();
-    QVERIFY2(m_desktop->prompts.errors.isEmpty(), qPrintable(m_desktop->prompts.errors.join(u'\n')));
+    QVERIFY2(m_desktop->prompts.errors.isEmpty(),
+             qPrintable(m_desktop->prompts.errors.join(u'\n')));
 
     std::set<int> changed;
     for (const std::int32_t p : m_image->changedPositions(before, m_image->bytes())) {
@@ -340,7 +343,7 @@ void tst_frmEnemies::argumentListsFollowTheActionKinds()
 void tst_frmEnemies::reloadAfterApplyFollowsTheNewKind()
 {
     RecordBuffer bytes{};
-    bytes[kActionOffset + 2] = 4; // action 2: "Attack"
+    bytes[kActionOffset + 2] = 4;   // action 2: "Attack"
     bytes[kArgumentOffset + 1] = 8; // its argument: row 7
     putRecord(1, bytes);
     showPage(frmEnemies::ActionsPage);
@@ -383,20 +386,44 @@ void tst_frmEnemies::refusedFieldsWriteNothing_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("label");
     const int stats = frmEnemies::StatsPage;
-    QTest::newRow("HP too large") << stats << "txtHP" << "65536" << "HP";
-    QTest::newRow("PP empty") << stats << "txtPP" << "" << "PP";
-    QTest::newRow("Exp too large") << stats << "txtExp" << "4294967296" << "Exp";
-    QTest::newRow("Money negative") << stats << "txtMoney" << "-1" << "Money";
-    QTest::newRow("Level decimal") << stats << "txtLevel" << "1.5" << "Level";
-    QTest::newRow("IQ letters") << stats << "txtIQ" << "abc" << "IQ";
-    QTest::newRow("Miss Rate 256") << stats << "txtMiss" << "256" << "Miss Rate";
+    QTest::newRow("HP too large") << stats << "txtHP"
+                                  << "65536"
+                                  << "HP";
+    QTest::newRow("PP empty") << stats << "txtPP"
+                              << ""
+                              << "PP";
+    QTest::newRow("Exp too large") << stats << "txtExp"
+                                   << "4294967296"
+                                   << "Exp";
+    QTest::newRow("Money negative") << stats << "txtMoney"
+                                    << "-1"
+                                    << "Money";
+    QTest::newRow("Level decimal") << stats << "txtLevel"
+                                   << "1.5"
+                                   << "Level";
+    QTest::newRow("IQ letters") << stats << "txtIQ"
+                                << "abc"
+                                << "IQ";
+    QTest::newRow("Miss Rate 256") << stats << "txtMiss"
+                                   << "256"
+                                   << "Miss Rate";
     const int actions = frmEnemies::ActionsPage;
-    QTest::newRow("Start Text five digits") << actions << "txtStartText" << "EF0A0" << "Start Text";
-    QTest::newRow("Death Text not hex") << actions << "txtDeathText" << "EF0A0G" << "Death Text";
-    QTest::newRow("Max Call 256") << actions << "txtMaxCall" << "256" << "Max Call";
+    QTest::newRow("Start Text five digits") << actions << "txtStartText"
+                                            << "EF0A0"
+                                            << "Start Text";
+    QTest::newRow("Death Text not hex") << actions << "txtDeathText"
+                                        << "EF0A0G"
+                                        << "Death Text";
+    QTest::newRow("Max Call 256") << actions << "txtMaxCall"
+                                  << "256"
+                                  << "Max Call";
     const int gfx = frmEnemies::GfxPage;
-    QTest::newRow("Movement sign") << gfx << "txtMovement" << "+1" << "Movement";
-    QTest::newRow("Palette 300") << gfx << "txtPal" << "300" << "Palette";
+    QTest::newRow("Movement sign") << gfx << "txtMovement"
+                                   << "+1"
+                                   << "Movement";
+    QTest::newRow("Palette 300") << gfx << "txtPal"
+                                 << "300"
+                                 << "Palette";
 }
 
 void tst_frmEnemies::refusedFieldsWriteNothing()
@@ -407,7 +434,7 @@ void tst_frmEnemies::refusedFieldsWriteNothing()
     QFETCH(QString, label);
     showPage(page);
     // Another field of the page is changed as well: it must not be stored either.
-    const char* other = page == frmEnemies::StatsPage   ? "txtSpeed"
+    const char* other = page == frmEnemies::StatsPage     ? "txtSpeed"
                         : page == frmEnemies::ActionsPage ? "txtMaxCall"
                                                           : "txtMovement";
     if (box != QLatin1String(other))
@@ -533,7 +560,7 @@ void tst_frmEnemies::nameIsWrittenOnlyWhenChanged()
     const std::vector<Byte> name = m_image->bytesAt(namePosition(4), 25);
     QCOMPARE(name[3], Byte{0});
     QCOMPARE(name[4], Byte{'b' + 0x30});
-    QCOMPARE(record(4)[0], Byte{0});  // byte 0 and byte 26 are not the name's
+    QCOMPARE(record(4)[0], Byte{0}); // byte 0 and byte 26 are not the name's
     QCOMPARE(record(4)[26], Byte{0});
     // The enemy lists keep the old name until the window is loaded again.
     QCOMPARE(control<QComboBox>("cbEnemy")->itemText(4), QStringLiteral("004: Enemy4"));
@@ -558,7 +585,8 @@ void tst_frmEnemies::applyWithoutEditsChangesNothing()
             apply();
         }
     }
-    QVERIFY2(m_desktop->prompts.errors.isEmpty(), qPrintable(m_desktop->prompts.errors.join(u'\n')));
+    QVERIFY2(m_desktop->prompts.errors.isEmpty(),
+             qPrintable(m_desktop->prompts.errors.join(u'\n')));
     QVERIFY(m_image->bytes() == before);
 }
 

@@ -83,7 +83,7 @@ TEST(ItemForm, TypeIsReadFromItsFirstThreeCharacters)
         const char* text;
         int stored; // -1: refused
     } cases[] = {
-        {"1234", 123}, {"255", 255}, {" 7 ", 7}, {"12x", -1}, {"256", -1},
+        {"1234", 123}, {"255", 255}, {" 7 ", 7},   {"12x", -1}, {"256", -1},
         {"", -1},      {"-1", -1},   {"25.5", -1}, {"1 2", -1}, {"abc", -1},
     };
     for (const auto& c : cases) {
@@ -109,10 +109,14 @@ TEST(ItemForm, RefusedFieldsChangeNothing)
         const char* text;
         const char* label;
     } cases[] = {
-        {&ItemForm::cost, "65536", "Cost"},       {&ItemForm::cost, "", "Cost"},
-        {&ItemForm::strength, "256", "Strength"}, {&ItemForm::power, "-3", "Extra Power"},
-        {&ItemForm::ep, "1.0", "E.P. Increase"},  {&ItemForm::special, "x", "Special"},
-        {&ItemForm::help, "C5000", "Help Text Address"}, {&ItemForm::help, "C5000AA", "Help Text Address"},
+        {&ItemForm::cost, "65536", "Cost"},
+        {&ItemForm::cost, "", "Cost"},
+        {&ItemForm::strength, "256", "Strength"},
+        {&ItemForm::power, "-3", "Extra Power"},
+        {&ItemForm::ep, "1.0", "E.P. Increase"},
+        {&ItemForm::special, "x", "Special"},
+        {&ItemForm::help, "C5000", "Help Text Address"},
+        {&ItemForm::help, "C5000AA", "Help Text Address"},
         {&ItemForm::help, "Z5000A", "Help Text Address"},
     };
     for (const auto& c : cases) {

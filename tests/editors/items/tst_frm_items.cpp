@@ -40,7 +40,10 @@ private slots:
 
 private:
     void pick(int item);
-    Byte recordByte(int item, int offset) const { return m_image->at(recordPosition(item) + offset); }
+    Byte recordByte(int item, int offset) const
+    {
+        return m_image->at(recordPosition(item) + offset);
+    }
 };
 
 void tst_frmItems::init()
@@ -101,8 +104,8 @@ void tst_frmItems::flags()
     m_image->put(recordPosition(5) + kFlagsOffset, {static_cast<Byte>(stored)});
     pick(5);
     const QStringList ticked = checked.split(u' ', Qt::SkipEmptyParts);
-    for (const char* box : {"chkNess", "chkPaula", "chkJeff", "chkPoo", "chkChicken", "chkPerm",
-                            "chkInfinate"}) {
+    for (const char* box :
+         {"chkNess", "chkPaula", "chkJeff", "chkPoo", "chkChicken", "chkPerm", "chkInfinate"}) {
         QCOMPARE(control<QCheckBox>(box)->isChecked(), ticked.contains(QLatin1String(box)));
     }
     auto* window = qobject_cast<frmItems*>(m_window);
@@ -130,7 +133,8 @@ void tst_frmItems::effectCostHelpAndType()
     apply();
     QCOMPARE(recordByte(7, kCostOffset), Byte{0xFF});
     QCOMPARE(recordByte(7, kCostOffset + 1), Byte{0xFF});
-    QCOMPARE(m_image->bytesAt(recordPosition(7) + kHelpOffset, 3), (std::vector<Byte>{0x0A, 0x00, 0xC5}));
+    QCOMPARE(m_image->bytesAt(recordPosition(7) + kHelpOffset, 3),
+             (std::vector<Byte>{0x0A, 0x00, 0xC5}));
     QCOMPARE(recordByte(7, kTypeOffset), Byte{123});
     QCOMPARE(recordByte(7, kEffectOffset), Byte{0x05});
     QCOMPARE(recordByte(7, kEffectOffset + 1), Byte{0x01});
@@ -142,14 +146,16 @@ void tst_frmItems::effectCostHelpAndType()
 void tst_frmItems::names_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("box");  // the name box after the apply
-    QTest::addColumn<QString>("row");  // the list row after the apply
-    QTest::addColumn<int>("zeros");    // 0 bytes in the field
+    QTest::addColumn<QString>("box"); // the name box after the apply
+    QTest::addColumn<QString>("row"); // the list row after the apply
+    QTest::addColumn<int>("zeros");   // 0 bytes in the field
     const QString twentyFive = QStringLiteral("abcdefghijklmnopqrstuvwxy");
     const QString thirty = twentyFive + QStringLiteral("zABCD");
     QTest::newRow("25 characters") << twentyFive << twentyFive << twentyFive << 0;
     QTest::newRow("30 characters") << thirty << twentyFive << thirty << 0;
-    QTest::newRow("Big!bat") << "Big!bat" << "Bigbat" << "Bigbat" << 19;
+    QTest::newRow("Big!bat") << "Big!bat"
+                             << "Bigbat"
+                             << "Bigbat" << 19;
 }
 
 void tst_frmItems::names()
@@ -187,13 +193,27 @@ void tst_frmItems::refusedFieldsWriteNothing_data()
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("label");
-    QTest::newRow("cost") << "txtCost" << "65536" << "Cost";
-    QTest::newRow("type") << "txtType" << "x12" << "Type";
-    QTest::newRow("strength") << "txtStrength" << "256" << "Strength";
-    QTest::newRow("extra power") << "txtPower" << "-1" << "Extra Power";
-    QTest::newRow("E.P.") << "txtEP" << "" << "E.P. Increase";
-    QTest::newRow("special") << "txtSpecial" << "1.5" << "Special";
-    QTest::newRow("help") << "txtHelp" << "C500" << "Help Text Address";
+    QTest::newRow("cost") << "txtCost"
+                          << "65536"
+                          << "Cost";
+    QTest::newRow("type") << "txtType"
+                          << "x12"
+                          << "Type";
+    QTest::newRow("strength") << "txtStrength"
+                              << "256"
+                              << "Strength";
+    QTest::newRow("extra power") << "txtPower"
+                                 << "-1"
+                                 << "Extra Power";
+    QTest::newRow("E.P.") << "txtEP"
+                          << ""
+                          << "E.P. Increase";
+    QTest::newRow("special") << "txtSpecial"
+                             << "1.5"
+                             << "Special";
+    QTest::newRow("help") << "txtHelp"
+                          << "C500"
+                          << "Help Text Address";
 }
 
 void tst_frmItems::refusedFieldsWriteNothing()
@@ -264,11 +284,13 @@ void tst_frmItems::roundTripNormalisesOnlyTheFlags()
     for (int item = 1; item <= kLastItem; item += 3) {
         pick(item);
         apply();
-        const auto flags = static_cast<std::size_t>(m_image->offsetOf(recordPosition(item) + kFlagsOffset));
+        const auto flags =
+            static_cast<std::size_t>(m_image->offsetOf(recordPosition(item) + kFlagsOffset));
         if (expected[flags] & 0x60)
             expected[flags] |= 0x60;
     }
-    QVERIFY2(m_desktop->prompts.errors.isEmpty(), qPrintable(m_desktop->prompts.errors.join(u'\n')));
+    QVERIFY2(m_desktop->prompts.errors.isEmpty(),
+             qPrintable(m_desktop->prompts.errors.join(u'\n')));
     QVERIFY(m_image->bytes() == expected);
 }
 

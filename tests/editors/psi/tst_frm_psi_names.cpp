@@ -67,7 +67,8 @@ void tst_frmPSINames::showsTheSeventeenNamesInTwoColumns()
     QVERIFY(strip);
     QCOMPARE(strip->count(), 1);
     QCOMPARE(strip->tabText(0), QStringLiteral("PSI Names"));
-    QCOMPARE(child<QGroupBox>(m_window, QStringLiteral("frameMain"))->title(), QStringLiteral("PSI"));
+    QCOMPARE(child<QGroupBox>(m_window, QStringLiteral("frameMain"))->title(),
+             QStringLiteral("PSI"));
     const QString padding(26, QLatin1Char(' '));
     QCOMPARE(child<QLabel>(m_window, QStringLiteral("Label1"))->text(),
              padding + QStringLiteral("PSI Name") + padding);
@@ -76,7 +77,8 @@ void tst_frmPSINames::showsTheSeventeenNamesInTwoColumns()
 
     for (int i = 0; i < psi::kEntryCount; ++i) {
         QVERIFY(box(i));
-        QCOMPARE(box(i)->text(), QString::fromStdString(mdMain::FilterGameText(SamplePsiNames().at(i))));
+        QCOMPARE(box(i)->text(),
+                 QString::fromStdString(mdMain::FilterGameText(SamplePsiNames().at(i))));
         if (i > 0 && i != 8)
             QVERIFY(box(i)->y() > box(i - 1)->y()); // down the column
     }

@@ -31,14 +31,18 @@ private slots:
     void aFailedWriteIsReported();
 
 private:
-    QComboBox* slot(int k) const { return child<QComboBox>(m_window, QStringLiteral("cmbitem%1").arg(k)); }
+    QComboBox* slot(int k) const
+    {
+        return child<QComboBox>(m_window, QStringLiteral("cmbitem%1").arg(k));
+    }
     QComboBox* stores() const { return control<QComboBox>("cmbstores"); }
 };
 
 void tst_frmStore::init()
 {
-    openEditorOn(QStringLiteral("root|stores"),
-                 [](TestImage& image) { image.put(storePosition(0), {1, 2, 3, 0, 254, 255, 88}); });
+    openEditorOn(QStringLiteral("root|stores"), [](TestImage& image) {
+        image.put(storePosition(0), {1, 2, 3, 0, 254, 255, 88});
+    });
 }
 
 void tst_frmStore::cleanup()
@@ -49,8 +53,10 @@ void tst_frmStore::cleanup()
 void tst_frmStore::opensOnStoreZero()
 {
     QCOMPARE(m_window->windowTitle(), QStringLiteral("Stores"));
-    QCOMPARE(child<QTabWidget>(m_window, QStringLiteral("strpMain"))->tabText(0), QStringLiteral("Stores"));
-    QCOMPARE(child<QGroupBox>(m_window, QStringLiteral("frameMain"))->title(), QStringLiteral("Stores"));
+    QCOMPARE(child<QTabWidget>(m_window, QStringLiteral("strpMain"))->tabText(0),
+             QStringLiteral("Stores"));
+    QCOMPARE(child<QGroupBox>(m_window, QStringLiteral("frameMain"))->title(),
+             QStringLiteral("Stores"));
     QCOMPARE(stores()->count(), 65);
     QCOMPARE(stores()->currentIndex(), 0);
     QCOMPARE(stores()->currentText(), QStringLiteral("Onett Drugstore 1"));
