@@ -2,6 +2,7 @@
 #include "shell/user_prompts.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QStringList>
 
 int main(int argc, char** argv)
@@ -12,6 +13,9 @@ int main(int argc, char** argv)
 
     tervik::DialogPrompts prompts;
     tervik::frmDesktop desktop(prompts);
+    // The whole screen also where no window manager maximises windows.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        desktop.setGeometry(screen->availableGeometry());
     desktop.showMaximized();
 
     // The one optional argument: an image to open at start, with the checks of "Open ROM".
