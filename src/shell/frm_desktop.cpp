@@ -15,6 +15,10 @@
 
 namespace tervik {
 
+namespace {
+constexpr int kCascadeStep = 24;
+} // namespace
+
 frmDesktop::frmDesktop(UserPrompts& prompts, QWidget* parent)
     : QMainWindow(parent), m_prompts(prompts), m_mdiArea(new QMdiArea(this)),
       m_editorSpecs(editorSpecs())
@@ -130,8 +134,15 @@ void frmDesktop::openEditor(const QString& key)
     if (spec == m_editorSpecs.constEnd())
         return; // a table whose editor does not exist opens nothing
     QWidget* window = spec->create(*m_rom, m_prompts);
-    // New editors stand beside the tree window rather than over it.
-    const QPoint position(m_tree ? m_tree->frameGeometry().right() + 4 : 0, 0);
+    // New editors stand beside the tree window rather than over it, each a step down and to the
+    // right of the last so that every title bar stays in sight.
+    int openCount = 0;
+    for (const QPointer<QMdiSubWindow>& sub : std::as_const(m_editors))
+        openCount += sub && m_mdiArea->subWindowList().contains(sub.data()) ? 1 : 0;
+    const int left = m_tree && m_mdiArea->subWindowList().contains(m_tree.data())
+                         ? m_tree->frameGeometry().right() + 4
+                         : 0;
+    const QPoint position(left + kCascadeStep * openCount, kCascadeStep * openCount);
     m_editors.insert(key, host(window, spec->size, spec->border, position));
 }
 

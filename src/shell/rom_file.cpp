@@ -107,12 +107,6 @@ RomFile::~RomFile()
     ::close(m_descriptor); // also releases the lock
 }
 
-std::string RomFile::fileName() const
-{
-    const auto slash = m_path.find_last_of('/');
-    return slash == std::string::npos ? m_path : m_path.substr(slash + 1);
-}
-
 std::int64_t RomFile::fileOffset(RomPosition position) const
 {
     const std::int64_t headerless = m_layout == ImageLayout::NoCopierHeader ? kCopierHeaderSize : 0;

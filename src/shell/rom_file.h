@@ -61,7 +61,6 @@ public:
     RomFile& operator=(const RomFile&) = delete;
 
     [[nodiscard]] const std::string& path() const { return m_path; }
-    [[nodiscard]] std::string fileName() const;
     [[nodiscard]] ImageLayout layout() const { return m_layout; }
 
     // The file offset of a position: position - 1 with the copier header, position - 513 without.

@@ -52,7 +52,6 @@ private:
     void connectSignals();
     void loadSequence();
 
-    void onStripClicked(int index);
     void onStatsEnemyPicked(int enemy);
     void onActionsEnemyPicked(int enemy);
     void onGfxEnemyPicked(int enemy);
