@@ -21,7 +21,7 @@ class frmItems : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr QSize kWindowSize{560, 400};
+    static constexpr QSize kWindowSize{680, 420};
 
     frmItems(RomFile& rom, UserPrompts& prompts, QWidget* parent = nullptr);
 
