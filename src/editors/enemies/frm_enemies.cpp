@@ -231,11 +231,6 @@ void frmEnemies::connectSignals()
 
 void frmEnemies::loadSequence()
 {
-    // Filling a list never loads a record: the choosers load once each, on purpose, below.
-    const QSignalBlocker blockEnemy(m_cbEnemy);
-    const QSignalBlocker blockActEnemy(m_cbActEnemy);
-    const QSignalBlocker blockGfxEnemy(m_cbGfxEnemies);
-
     setValueRows(m_cbItemFreq, toQStringList(FillItemFreqList()));
     setValueRows(m_cbItem, toQStringList(FillItemList(m_rom)));
     setValueRows(m_cbType, toQStringList(FillTypeList()));
@@ -252,11 +247,17 @@ void frmEnemies::loadSequence()
     setValueRows(m_cbDeathSound, toQStringList(deathSoundRows()));
     setValueRows(m_cbMusic, toQStringList(MusicLabels()));
 
-    // FillEnemyLists: the three choosers show the same 230 rows.
-    const QStringList rows = toQStringList(enemyRows(m_rom));
-    setValueRows(m_cbEnemy, rows);
-    setValueRows(m_cbActEnemy, rows);
-    setValueRows(m_cbGfxEnemies, rows);
+    // FillEnemyLists: the three choosers show the same 230 rows. Filling them loads nothing; each
+    // then loads enemy 0 once, on purpose.
+    {
+        const QSignalBlocker blockEnemy(m_cbEnemy);
+        const QSignalBlocker blockActEnemy(m_cbActEnemy);
+        const QSignalBlocker blockGfxEnemy(m_cbGfxEnemies);
+        const QStringList rows = toQStringList(enemyRows(m_rom));
+        setValueRows(m_cbEnemy, rows);
+        setValueRows(m_cbActEnemy, rows);
+        setValueRows(m_cbGfxEnemies, rows);
+    }
     selectAndLoad(m_cbEnemy, 0, [this](int row) { onStatsEnemyPicked(row); });
     selectAndLoad(m_cbActEnemy, 0, [this](int row) { onActionsEnemyPicked(row); });
     selectAndLoad(m_cbGfxEnemies, 0, [this](int row) { onGfxEnemyPicked(row); });
