@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <cstring>
 
 namespace tervik::testing {
 
@@ -96,6 +97,20 @@ void EditorTestBase::reopen()
 void EditorTestBase::apply()
 {
     QTest::mouseClick(control<QPushButton>("cmdApply"), Qt::LeftButton);
+}
+
+void EditorTestBase::applyWhileWritesFail()
+{
+    const std::vector<Byte> before = m_image->bytes();
+    {
+        const WriteFailure failure;
+        apply();
+    }
+    QCOMPARE(m_desktop->prompts.errors.size(), 1);
+    const QString message = m_desktop->prompts.errors.first();
+    QVERIFY2(message.contains(qPath(*m_image)), qPrintable(message));
+    QVERIFY2(message.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(message));
+    QVERIFY(m_image->bytes() == before);
 }
 
 void EditorTestBase::setText(const char* name, const QString& text)

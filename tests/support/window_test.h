@@ -55,6 +55,9 @@ protected:
     void reopen();
     // Clicks "Apply Changes".
     void apply();
+    // Applies while every write fails, as on a full disk, and checks that exactly one message
+    // named the file and the reason and that the file did not change.
+    void applyWhileWritesFail();
     // Replaces the text of a text box by typing.
     void setText(const char* name, const QString& text);
 

@@ -602,14 +602,7 @@ void tst_frmEnemies::aFailedWriteIsReported()
     setText("txtName", QStringLiteral("Renamed"));
     setText("txtMaxCall", QStringLiteral("4"));
     setText("txtPal", QStringLiteral("4"));
-    const std::vector<Byte> before = m_image->bytes();
-    {
-        const WriteFailure failure;
-        apply();
-    }
-    QCOMPARE(m_desktop->prompts.errors.size(), 1);
-    QVERIFY(m_desktop->prompts.errors.first().contains(qPath(*m_image)));
-    QVERIFY(m_image->bytes() == before);
+    applyWhileWritesFail();
 }
 
 QTEST_MAIN(tst_frmEnemies)

@@ -298,14 +298,7 @@ void tst_frmItems::aFailedWriteIsReported()
 {
     setText("txtName", QStringLiteral("Renamed"));
     setText("txtCost", QStringLiteral("9"));
-    const std::vector<Byte> before = m_image->bytes();
-    {
-        const WriteFailure failure;
-        apply();
-    }
-    QCOMPARE(m_desktop->prompts.errors.size(), 1);
-    QVERIFY(m_desktop->prompts.errors.first().contains(qPath(*m_image)));
-    QVERIFY(m_image->bytes() == before);
+    applyWhileWritesFail();
     QCOMPARE(control<QComboBox>("cbItem")->itemText(0), QStringLiteral("Item1")); // not renamed
 }
 

@@ -168,20 +168,9 @@ void tst_frmPSINames::appliedTextCountsAsShown()
 
 void tst_frmPSINames::aFailedWriteIsReported()
 {
-    const std::vector<Byte> before = m_image->bytes();
     typeName(1, QStringLiteral("Blaze"));
     typeName(5, QStringLiteral("Storm"));
-
-    {
-        const WriteFailure failure;
-        apply();
-    }
-
-    QCOMPARE(m_desktop->prompts.errors.size(), 1);
-    const QString message = m_desktop->prompts.errors.first();
-    QVERIFY2(message.contains(qPath(*m_image)), qPrintable(message));
-    QVERIFY2(message.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(message));
-    QVERIFY(m_image->bytes() == before);
+    applyWhileWritesFail();
 
     apply(); // the failed entries still count as changed, so a retry writes them
     QVERIFY(m_desktop->prompts.errors.size() == 1);

@@ -155,14 +155,7 @@ void tst_frmStore::roundTripOnRandomStores()
 void tst_frmStore::aFailedWriteIsReported()
 {
     slot(1)->setCurrentIndex(9);
-    const std::vector<Byte> before = m_image->bytes();
-    {
-        const WriteFailure failure;
-        apply();
-    }
-    QCOMPARE(m_desktop->prompts.errors.size(), 1);
-    QVERIFY(m_desktop->prompts.errors.first().contains(qPath(*m_image)));
-    QVERIFY(m_image->bytes() == before);
+    applyWhileWritesFail();
 }
 
 QTEST_MAIN(tst_frmStore)
