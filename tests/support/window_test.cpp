@@ -113,12 +113,33 @@ void EditorTestBase::applyWhileWritesFail()
     QVERIFY(m_image->bytes() == before);
 }
 
+QStringList EditorTestBase::tabOrder(const QStringList& names) const
+{
+    QStringList order;
+    QWidget* first = child<QWidget>(m_window, names.first());
+    QWidget* widget = first;
+    do {
+        if (names.contains(widget->objectName()) && !order.contains(widget->objectName()))
+            order.append(widget->objectName());
+        widget = widget->nextInFocusChain();
+    } while (widget && widget != first);
+    return order;
+}
+
 void EditorTestBase::setText(const char* name, const QString& text)
 {
     auto* box = control<QLineEdit>(name);
     box->selectAll();
     box->del();
     QTest::keyClicks(box, text);
+}
+
+QStringList controlNames(std::initializer_list<const char*> list)
+{
+    QStringList result;
+    for (const char* name : list)
+        result.append(QLatin1String(name));
+    return result;
 }
 
 QString qPath(const TestImage& image)

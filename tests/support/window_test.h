@@ -5,6 +5,7 @@
 #include "test_image.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -41,6 +42,8 @@ template <typename T> T* child(QWidget* window, const QString& name)
 }
 
 [[nodiscard]] QString qPath(const TestImage& image);
+// Control names as a list.
+[[nodiscard]] QStringList controlNames(std::initializer_list<const char*> list);
 
 // The ground of an editor window's tests: an image the test prepares, a desktop with it open,
 // and the editor of one tree node opened by two clicks on the node.
@@ -58,6 +61,9 @@ protected:
     // Applies while every write fails, as on a full disk, and checks that exactly one message
     // named the file and the reason and that the file did not change.
     void applyWhileWritesFail();
+    // The order in which Tab walks through these controls, from the first of them: their names as
+    // met in the window's focus chain.
+    [[nodiscard]] QStringList tabOrder(const QStringList& names) const;
     // Replaces the text of a text box by typing.
     void setText(const char* name, const QString& text);
 

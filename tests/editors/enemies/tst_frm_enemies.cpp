@@ -62,6 +62,8 @@ private slots:
     void cleanup();
     void opensOnStatsWithEnemyZeroOnEveryPage();
     void showsStoredNumbers();
+    void tabWalksEachPageInReadingOrder_data();
+    void tabWalksEachPageInReadingOrder();
     void applyChangesOnlyThePageBytes_data();
     void applyChangesOnlyThePageBytes();
     void choosersAreIndependent();
@@ -194,6 +196,26 @@ void tst_frmEnemies::showsStoredNumbers()
     QCOMPARE(control<QComboBox>("cbInside")->currentText(), QStringLiteral("110 - Evil Eye"));
     QCOMPARE(control<QComboBox>("cbMusic")->currentIndex(), 4); // the second "None"
     QCOMPARE(control<QComboBox>("cbDeathSound")->currentText(), QStringLiteral("Boss"));
+}
+
+void tst_frmEnemies::tabWalksEachPageInReadingOrder_data()
+{
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("Stats") << controlNames({"cbEnemy", "txtName", "chkThe", "txtHP", "txtPP",
+                                            "txtExp", "txtMoney", "txtSpeed", "txtOffense",
+                                            "txtDefense", "txtStatus", "txtLevel", "txtGuts",
+                                            "txtIQ", "cbItem", "cbItemFreq", "txtMiss", "cbType"});
+    QTest::newRow("Actions") << controlNames(
+        {"cbActEnemy", "cbAct1", "cbArg1", "cbAct2", "cbArg2", "cbAct3", "cbArg3", "cbAct4",
+         "cbArg4", "cbOrder", "cbFinalAct", "txtStartText", "txtDeathText", "txtMaxCall"});
+    QTest::newRow("Gfx / Sound") << controlNames({"cbGfxEnemies", "cbOutSide", "txtMovement",
+                                                  "cbInside", "txtPal", "cbDeathSound", "cbMusic"});
+}
+
+void tst_frmEnemies::tabWalksEachPageInReadingOrder()
+{
+    QFETCH(QStringList, order);
+    QCOMPARE(tabOrder(order), order);
 }
 
 void tst_frmEnemies::applyChangesOnlyThePageBytes_data()

@@ -25,6 +25,7 @@ private slots:
     void init();
     void cleanup();
     void listsTheItemsAndShowsItemOne();
+    void tabWalksTheFormInReadingOrder();
     void flags_data();
     void flags();
     void effectCostHelpAndType();
@@ -81,6 +82,15 @@ void tst_frmItems::listsTheItemsAndShowsItemOne()
     auto* effects = control<QComboBox>("cbEffect");
     QCOMPARE(effects->count(), 319);
     QCOMPARE(effects->itemText(318), QStringLiteral("You can't use the"));
+}
+
+void tst_frmItems::tabWalksTheFormInReadingOrder()
+{
+    const QStringList order =
+        controlNames({"cbItem", "txtName", "cbEffect", "txtCost", "txtType", "txtStrength",
+                      "txtPower", "txtEP", "txtSpecial", "txtHelp", "chkNess", "chkPaula",
+                      "chkJeff", "chkPoo", "chkPerm", "chkChicken", "chkInfinate", "cmdApply"});
+    QCOMPARE(tabOrder(order), order);
 }
 
 void tst_frmItems::flags_data()
