@@ -3,6 +3,7 @@
 #include "shell/frm_main.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -111,6 +112,17 @@ void EditorTestBase::applyWhileWritesFail()
     QVERIFY2(message.contains(qPath(*m_image)), qPrintable(message));
     QVERIFY2(message.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(message));
     QVERIFY(m_image->bytes() == before);
+}
+
+void EditorTestBase::applyExpectingRefusal(const QString& box, const QString& label)
+{
+    const std::vector<Byte> before = m_image->bytes();
+    apply();
+    QVERIFY(m_image->bytes() == before);
+    QCOMPARE(m_desktop->prompts.errors.size(), 1);
+    QVERIFY2(m_desktop->prompts.errors.first().contains(label + QStringLiteral(":")),
+             qPrintable(m_desktop->prompts.errors.first()));
+    QCOMPARE(QApplication::focusWidget(), child<QWidget>(m_window, box));
 }
 
 QStringList EditorTestBase::tabOrder(const QStringList& names) const

@@ -61,6 +61,9 @@ protected:
     // Applies while every write fails, as on a full disk, and checks that exactly one message
     // named the file and the reason and that the file did not change.
     void applyWhileWritesFail();
+    // Applies with a refused field and checks that nothing was written, that exactly one message
+    // named the field by its label, and that the field has the focus.
+    void applyExpectingRefusal(const QString& box, const QString& label);
     // The order in which Tab walks through these controls, from the first of them: their names as
     // met in the window's focus chain.
     [[nodiscard]] QStringList tabOrder(const QStringList& names) const;

@@ -462,13 +462,7 @@ void tst_frmEnemies::refusedFieldsWriteNothing()
     if (box != QLatin1String(other))
         setText(other, QStringLiteral("5"));
     setText(qPrintable(box), text);
-    const std::vector<Byte> before = m_image->bytes();
-    apply();
-    QVERIFY(m_image->bytes() == before);
-    QCOMPARE(m_desktop->prompts.errors.size(), 1);
-    QVERIFY2(m_desktop->prompts.errors.first().contains(label + QStringLiteral(":")),
-             qPrintable(m_desktop->prompts.errors.first()));
-    QCOMPARE(QApplication::focusWidget(), control<QWidget>(qPrintable(box)));
+    applyExpectingRefusal(box, label);
 }
 
 void tst_frmEnemies::longArgumentRowsAreRefused()

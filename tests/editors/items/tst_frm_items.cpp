@@ -235,13 +235,7 @@ void tst_frmItems::refusedFieldsWriteNothing()
     setText("txtName", QStringLiteral("Changed"));
     control<QCheckBox>("chkNess")->setChecked(true);
     setText(qPrintable(box), text);
-    const std::vector<Byte> before = m_image->bytes();
-    apply();
-    QVERIFY(m_image->bytes() == before);
-    QCOMPARE(m_desktop->prompts.errors.size(), 1);
-    QVERIFY2(m_desktop->prompts.errors.first().contains(label + QStringLiteral(":")),
-             qPrintable(m_desktop->prompts.errors.first()));
-    QCOMPARE(QApplication::focusWidget(), control<QWidget>(qPrintable(box)));
+    applyExpectingRefusal(box, label);
     QCOMPARE(control<QComboBox>("cbItem")->itemText(2), QStringLiteral("Item3"));
 }
 
