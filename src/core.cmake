@@ -9,7 +9,8 @@ set(TERVIK_LABEL_FILES
     ${PROJECT_SOURCE_DIR}/data/outside_pics.txt
     ${PROJECT_SOURCE_DIR}/data/music.txt
     ${PROJECT_SOURCE_DIR}/data/sample_enemy_names.txt
-    ${PROJECT_SOURCE_DIR}/data/sample_psi_names.txt)
+    ${PROJECT_SOURCE_DIR}/data/sample_psi_names.txt
+    ${PROJECT_SOURCE_DIR}/data/game_characters.txt)
 set(TERVIK_LABEL_SOURCE ${PROJECT_BINARY_DIR}/generated/label_text.cpp)
 add_custom_command(
     OUTPUT ${TERVIK_LABEL_SOURCE}

@@ -1,5 +1,7 @@
 #include "codec/field_input.h"
 
+#include "codec/ascii_control.h"
+
 namespace tervik {
 
 std::string_view trimSpaces(std::string_view text)
@@ -74,6 +76,17 @@ std::uint32_t InputCheck::hexAddress(std::string_view text, std::string control,
         return 0;
     }
     return value;
+}
+
+std::vector<Byte> InputCheck::name(std::string_view text, std::size_t fieldLength,
+                                   std::string control, std::string label)
+{
+    ASCIIControl::EncodedName encoded = ASCIIControl::EncodeName(text, fieldLength);
+    if (!encoded.ok()) {
+        refuse(std::move(control), std::move(label), encoded.error);
+        return std::vector<Byte>(fieldLength, Byte{0});
+    }
+    return std::move(encoded.bytes);
 }
 
 void InputCheck::refuse(std::string control, std::string label, std::string rule)

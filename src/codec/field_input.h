@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/rom_position.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,6 +28,10 @@ public:
                          std::string label);
     // Exactly six hexadecimal digits, either case, spaces around them ignored; the 24-bit value.
     std::uint32_t hexAddress(std::string_view text, std::string control, std::string label);
+    // A name by the game's text rules, as the bytes of a field of fieldLength bytes; refused
+    // with the reason (a character the game's text lacks, or too long for the field).
+    std::vector<Byte> name(std::string_view text, std::size_t fieldLength, std::string control,
+                           std::string label);
     void refuse(std::string control, std::string label, std::string rule);
 
     [[nodiscard]] bool ok() const { return m_errors.empty(); }

@@ -81,11 +81,7 @@ std::int32_t HighByteValue(Byte b)
 
 std::string FilterGameText(std::string_view text)
 {
-    std::string result;
-    for (const char c : text)
-        result +=
-            ASCIIControl::DecodeChar(ASCIIControl::EncodeChar(std::string_view(&c, 1)).value_or(0));
-    return result;
+    return ASCIIControl::NormalizeName(text);
 }
 
 } // namespace tervik::mdMain

@@ -34,7 +34,8 @@ namespace tervik::mdMain {
 // The share of a 16-bit value's high byte: b * 256.
 [[nodiscard]] std::int32_t HighByteValue(Byte b);
 
-// The text reduced to the characters of the game's character map, in order.
+// The text a name shows once stored (ASCIIControl::NormalizeName): characters the game's text
+// cannot hold are left out.
 [[nodiscard]] std::string FilterGameText(std::string_view text);
 
 } // namespace tervik::mdMain

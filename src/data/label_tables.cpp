@@ -13,6 +13,7 @@ std::string_view outside_pics();
 std::string_view music();
 std::string_view sample_enemy_names();
 std::string_view sample_psi_names();
+std::string_view game_characters();
 } // namespace embedded
 
 namespace {
@@ -71,6 +72,10 @@ const LabelTable& SampleEnemyNames()
 const LabelTable& SamplePsiNames()
 {
     return rowsOf<embedded::sample_psi_names>();
+}
+const LabelTable& GameCharacterLines()
+{
+    return rowsOf<embedded::game_characters>();
 }
 
 } // namespace tervik

@@ -22,5 +22,8 @@ using LabelTable = std::vector<std::string>;
 // The names written into the sample image: 230 enemies and 17 PSI entries.
 [[nodiscard]] const LabelTable& SampleEnemyNames();
 [[nodiscard]] const LabelTable& SamplePsiNames();
+// The game's character table, a line per character: its code in two hexadecimal digits, a space,
+// and the character (the word "space" for the space).
+[[nodiscard]] const LabelTable& GameCharacterLines();
 
 } // namespace tervik

@@ -28,8 +28,9 @@ public:
         for (int i = 0; i < width; ++i)
             byte(position + i, static_cast<int>((value >> (8 * i)) & 0xFF));
     }
-    // Every printable character as its ASCII code plus 0x30, as the game does; so an apostrophe
-    // or a hyphen lands on a code outside the editor's character map, as in real names.
+    // Every printable character as its ASCII code plus 0x30, as the game does; so an underscore
+    // or a grave accent lands on a code the game's text has no character for, shown as an
+    // escape ("Yo[8F]yo").
     void name(RomPosition position, std::string_view text)
     {
         for (std::size_t k = 0; k < 25; ++k)

@@ -6,15 +6,12 @@ namespace tervik {
 
 std::string toGameText(const QString& text)
 {
-    std::string result;
-    for (const char32_t c : text.toUcs4())
-        result += c < 0x80 ? static_cast<char>(c) : '\x7F';
-    return result;
+    return text.toStdString(); // UTF-8
 }
 
 QString fromGameText(const std::string& text)
 {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    return QString::fromStdString(text);
 }
 
 QString writeFailureMessage(const RomFile& rom, const RomStatus& status)

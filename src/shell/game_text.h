@@ -7,9 +7,8 @@
 
 namespace tervik {
 
-// Text between the windows and the game text codec, one char per character typed. A character
-// outside ASCII becomes one byte outside the game's character map, so it is stored as one 0 byte
-// like any other character the game cannot show.
+// Text between the windows and the core, in UTF-8, so that the game text codec can name a
+// character it refuses as the user typed it.
 [[nodiscard]] std::string toGameText(const QString& text);
 [[nodiscard]] QString fromGameText(const std::string& text);
 

@@ -87,11 +87,11 @@ TEST(MdMain, HighByteValue)
     EXPECT_EQ(HighByteValue(255), 65280);
 }
 
-TEST(MdMain, FilterGameTextKeepsOnlyMappedCharacters)
+TEST(MdMain, FilterGameTextKeepsWhatTheGameTextHolds)
 {
-    EXPECT_EQ(FilterGameText("Dr. Andonut's"), "Dr. Andonuts");
-    EXPECT_EQ(FilterGameText("Big!bat"), "Bigbat");
-    EXPECT_EQ(FilterGameText("Yo-yo (x2)?"), "Yoyo (x2)?");
+    EXPECT_EQ(FilterGameText("Dr. Andonut's"), "Dr. Andonut's");
+    EXPECT_EQ(FilterGameText("Big!bat"), "Big!bat");
+    EXPECT_EQ(FilterGameText("Yo_yo (x2)?"), "Yoyo (x2)?");
     EXPECT_EQ(FilterGameText(std::string(30, 'a')), std::string(30, 'a')); // never cut
     EXPECT_EQ(FilterGameText(std::string("a\0b", 3)), "ab");
 }

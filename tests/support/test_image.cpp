@@ -117,7 +117,7 @@ std::vector<Byte> TestImage::gameCodes(std::string_view text)
 {
     std::vector<Byte> codes;
     for (const char c : text)
-        codes.push_back(static_cast<Byte>(c + 0x30));
+        codes.push_back(static_cast<Byte>(c == '&' ? 0x52 : c + 0x30)); // as the game stores them
     return codes;
 }
 

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -143,7 +144,15 @@ void EditorTestBase::setText(const char* name, const QString& text)
     auto* box = control<QLineEdit>(name);
     box->selectAll();
     box->del();
-    QTest::keyClicks(box, text);
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(box, c.toLatin1());
+        } else {
+            // QTest types ASCII only; a character beyond it arrives as a key event's text.
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(box, &press);
+        }
+    }
 }
 
 QStringList controlNames(std::initializer_list<const char*> list)

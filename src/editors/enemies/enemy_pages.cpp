@@ -3,6 +3,7 @@
 #include "codec/ascii_control.h"
 #include "codec/record_bytes.h"
 
+#include <algorithm>
 #include <span>
 
 namespace tervik::enemies {
@@ -75,6 +76,9 @@ StatsForm showStats(const RecordBuffer& buffer)
 std::vector<FieldError> storeStats(const StatsForm& form, RecordBuffer& buffer)
 {
     InputCheck check;
+    std::vector<Byte> name;
+    if (form.nameChanged)
+        name = check.name(form.name, kNameLastOffset + 1, "txtName", "Name");
     const std::uint32_t hp = check.number(form.hp, kWordMax, "txtHP", "HP");
     const std::uint32_t pp = check.number(form.pp, kWordMax, "txtPP", "PP");
     const std::uint32_t exp = check.number(form.exp, kLongMax, "txtExp", "Exp");
@@ -93,6 +97,8 @@ std::vector<FieldError> storeStats(const StatsForm& form, RecordBuffer& buffer)
         return check.errors();
 
     putByte(buffer, kTheFlagOffset, static_cast<std::uint32_t>(form.theFlag));
+    if (form.nameChanged)
+        std::copy(name.begin(), name.end(), buffer.begin() + kNameOffset);
     putWord(buffer, kHpOffset, hp);
     putWord(buffer, kPpOffset, pp);
     putNumber(buffer, kExpOffset, 4, exp);

@@ -26,6 +26,7 @@ struct StatsForm
 {
     int theFlag = 0; // 0 clear, 1 ticked, 2 grey, or a stored value above 2 kept as it was
     std::string name;
+    bool nameChanged = false; // an untouched name keeps its 25 bytes, leftovers after its 0 too
     std::string hp, pp, exp, money;
     std::string speed, offense, defense, status, level, guts, iq, missRate;
     int item = 0;
@@ -56,8 +57,8 @@ struct GfxForm
 [[nodiscard]] GfxForm showGfx(const RecordBuffer& buffer);
 
 // Each store checks every field first; only when all of them can be stored does it change the
-// buffer, and then only the bytes its page owns. The Stats page's name is not among them: it is
-// written on its own after the record.
+// buffer, and then only the bytes its page owns. The Stats page stores the name only when the
+// user changed it.
 [[nodiscard]] std::vector<FieldError> storeStats(const StatsForm& form, RecordBuffer& buffer);
 [[nodiscard]] std::vector<FieldError> storeActions(const ActionsForm& form, RecordBuffer& buffer);
 [[nodiscard]] std::vector<FieldError> storeGfx(const GfxForm& form, RecordBuffer& buffer);

@@ -390,6 +390,9 @@ void frmEnemies::onApply()
     std::vector<FieldError> errors;
     if (page == StatsPage) {
         StatsForm form;
+        form.name = textOf(m_txtName);
+        // Written only when changed, so that an untouched name keeps its 25 bytes as they are.
+        form.nameChanged = m_txtName->text() != m_shownName;
         const int state = theFlagOf(m_chkThe->checkState());
         form.theFlag = m_storedTheFlag > 2 && m_chkThe->checkState() == m_shownTheState
                            ? m_storedTheFlag
@@ -444,15 +447,9 @@ void frmEnemies::onApply()
         return;
     }
 
-    RomStatus status = writeRecord(m_rom, enemy, buffer);
-    if (status.ok() && page == StatsPage && m_txtName->text() != m_shownName) {
-        // Written only when changed: names can hold bytes outside the character map, which a
-        // rewrite would turn into 0s and so cut short.
-        status = ASCIIControl::WriteName(m_rom, namePosition(enemy), kNameLastOffset,
-                                         toGameText(m_txtName->text()));
-        if (status.ok())
-            m_shownName = m_txtName->text();
-    }
+    const RomStatus status = writeRecord(m_rom, enemy, buffer);
+    if (status.ok() && page == StatsPage)
+        m_shownName = m_txtName->text();
     if (!status.ok()) {
         m_prompts.showError(this, writeFailureMessage(m_rom, status));
         return;

@@ -202,6 +202,9 @@ void frmItems::onApply()
         return;
     }
     ItemForm form;
+    form.name = toGameText(m_txtName->text());
+    // Written only when changed, so that an untouched name keeps its 25 bytes as they are.
+    form.nameChanged = m_txtName->text() != m_shownName;
     form.effect = shownValue(m_cbEffect);
     form.cost = toGameText(m_txtCost->text());
     form.type = toGameText(m_txtType->text());
@@ -217,21 +220,13 @@ void frmItems::onApply()
         return;
     }
 
-    // The name is written only when changed: item names hold bytes outside the character map
-    // (the hyphen of "Yo-yo"), which a rewrite would turn into 0s and so cut short.
-    const QString name = m_txtName->text();
-    if (name != m_shownName) {
-        const std::string text = toGameText(name);
-        status = ASCIIControl::WriteName(m_rom, namePosition(item), kNameLastOffset, text);
-        if (status.ok())
-            m_cbItem->setItemText(row, fromGameText(mdMain::FilterGameText(text)));
-    }
-    if (status.ok())
-        status = writeItemFields(m_rom, item, bytes);
+    status = writeItem(m_rom, item, bytes);
     if (!status.ok()) {
         m_prompts.showError(this, writeFailureMessage(m_rom, status));
         return;
     }
+    if (form.nameChanged)
+        m_cbItem->setItemText(row, fromGameText(mdMain::FilterGameText(form.name)));
     onItemPicked(row); // show what now stands in the image
 }
 

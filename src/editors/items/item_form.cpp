@@ -4,6 +4,7 @@
 #include "codec/md_main.h"
 #include "codec/record_bytes.h"
 
+#include <algorithm>
 #include <span>
 
 namespace tervik::items {
@@ -12,7 +13,6 @@ namespace {
 
 constexpr std::uint32_t kByteMax = 255;
 constexpr std::uint32_t kWordMax = 65535;
-constexpr int kFieldsOffset = kTypeOffset; // bytes 25 to 37: every field but the name
 
 std::string byteText(const ItemBytes& bytes, int offset)
 {
@@ -79,6 +79,9 @@ ItemForm showItem(const ItemBytes& bytes)
 std::vector<FieldError> storeItem(const ItemForm& form, ItemBytes& bytes)
 {
     InputCheck check;
+    std::vector<Byte> name;
+    if (form.nameChanged)
+        name = check.name(form.name, kNameLastOffset + 1, "txtName", "Name");
     const std::uint32_t cost = check.number(form.cost, kWordMax, "txtCost", "Cost");
     const std::string_view typed = trimSpaces(form.type);
     const std::uint32_t type = check.number(typed.substr(0, 3), kByteMax, "txtType", "Type");
@@ -90,6 +93,8 @@ std::vector<FieldError> storeItem(const ItemForm& form, ItemBytes& bytes)
     if (!check.ok())
         return check.errors();
 
+    if (form.nameChanged)
+        std::copy(name.begin(), name.end(), bytes.begin() + kNameOffset);
     putByte(bytes, kTypeOffset, type);
     putWord(bytes, kCostOffset, cost);
     putByte(bytes, kFlagsOffset, packFlags(form.flags));
@@ -102,10 +107,9 @@ std::vector<FieldError> storeItem(const ItemForm& form, ItemBytes& bytes)
     return {};
 }
 
-RomStatus writeItemFields(RomFile& rom, int item, const ItemBytes& bytes)
+RomStatus writeItem(RomFile& rom, int item, const ItemBytes& bytes)
 {
-    return rom.write(recordPosition(item) + kFieldsOffset,
-                     std::span<const Byte>(bytes).subspan(kFieldsOffset));
+    return rom.write(recordPosition(item), bytes);
 }
 
 } // namespace tervik::items

@@ -37,6 +37,7 @@ struct ItemFlags
 struct ItemForm
 {
     std::string name;
+    bool nameChanged = false; // an untouched name keeps its 25 bytes, leftovers after its 0 too
     int effect = 0;
     std::string cost, type, strength, power, ep, special, help;
     ItemFlags flags;
@@ -48,10 +49,10 @@ struct ItemForm
 RomStatus readItem(const RomFile& rom, int item, ItemBytes& bytes);
 [[nodiscard]] ItemForm showItem(const ItemBytes& bytes);
 
-// Checks every field of the form; only when all can be stored does it set bytes 25 to 37.
-// Type is read from its first three characters: "1234" stores 123.
+// Checks every field of the form; only when all can be stored does it set bytes 25 to 37, and
+// bytes 0 to 24 when the name was changed.
 [[nodiscard]] std::vector<FieldError> storeItem(const ItemForm& form, ItemBytes& bytes);
-// Writes bytes 25 to 37 of the record in one call; the name has its own write.
-RomStatus writeItemFields(RomFile& rom, int item, const ItemBytes& bytes);
+// Writes bytes 0 to 37 of the record in one call.
+RomStatus writeItem(RomFile& rom, int item, const ItemBytes& bytes);
 
 } // namespace tervik::items

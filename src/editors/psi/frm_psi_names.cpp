@@ -4,6 +4,7 @@
 #include "shell/game_text.h"
 #include "shell/shell_art.h"
 #include "shell/user_prompts.h"
+#include "shell/value_list.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -53,7 +54,7 @@ void frmPSINames::createWidgets()
     for (int i = 0; i < psi::kEntryCount; ++i) {
         auto* box = new QLineEdit(frame);
         box->setObjectName(QStringLiteral("txtNames_%1").arg(i));
-        box->setAccessibleName(tr("PSI name %1").arg(i));
+        box->setAccessibleName(tr("PSI name %1").arg(i + 1));
         const int row = 1 + (i < kLeftColumnRows ? i : i - kLeftColumnRows);
         grid->addWidget(box, row, i < kLeftColumnRows ? 0 : 1);
         m_names[i] = box;
@@ -77,6 +78,11 @@ void frmPSINames::onApply()
     psi::PsiNameTexts typed;
     for (int i = 0; i < psi::kEntryCount; ++i)
         typed[i] = toGameText(m_names[i]->text());
+    const std::vector<FieldError> errors = psi::CheckNames(m_shown, typed);
+    if (!errors.empty()) {
+        reportFieldErrors(m_prompts, this, errors);
+        return;
+    }
     const RomStatus status = psi::ApplyNames(m_rom, m_shown, typed);
     if (!status.ok())
         m_prompts.showError(this, writeFailureMessage(m_rom, status));

@@ -12,6 +12,17 @@ PsiNameTexts LoadNames(const RomFile& rom)
     return names;
 }
 
+std::vector<FieldError> CheckNames(const PsiNameTexts& shown, const PsiNameTexts& current)
+{
+    InputCheck check;
+    for (int i = 0; i < kEntryCount; ++i) {
+        if (current[i] != shown[i])
+            (void)check.name(current[i], kEntrySize, "txtNames_" + std::to_string(i),
+                             "PSI name " + std::to_string(i + 1));
+    }
+    return check.errors();
+}
+
 RomStatus ApplyNames(RomFile& rom, PsiNameTexts& shown, const PsiNameTexts& current)
 {
     for (int i = 0; i < kEntryCount; ++i) {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "codec/field_input.h"
 #include "shell/rom_file.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tervik::psi {
 
@@ -23,6 +25,11 @@ using PsiNameTexts = std::array<std::string, kEntryCount>;
 
 // Reads the 17 names as the editor shows them.
 [[nodiscard]] PsiNameTexts LoadNames(const RomFile& rom);
+
+// Checks every entry whose text differs from what the window last showed for it by the game's
+// text rules; each refusal names the entry's box ("txtNames_3") and the entry by its number.
+[[nodiscard]] std::vector<FieldError> CheckNames(const PsiNameTexts& shown,
+                                                 const PsiNameTexts& current);
 
 // Writes each entry whose text differs from what the window last showed for it, in entry order;
 // an untouched entry keeps its 25 bytes, whatever they hold. Each written text then counts as

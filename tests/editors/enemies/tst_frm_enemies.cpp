@@ -78,6 +78,8 @@ private slots:
     void typedTypeMustMatchARow();
     void unlistedValuesSurviveAnApply();
     void nameIsWrittenOnlyWhenChanged();
+    void refusedNamesWriteNothing_data();
+    void refusedNamesWriteNothing();
     void applyWithoutEditsChangesNothing();
     void aFailedWriteIsReported_data();
     void aFailedWriteIsReported();
@@ -562,24 +564,40 @@ void tst_frmEnemies::unlistedValuesSurviveAnApply()
 
 void tst_frmEnemies::nameIsWrittenOnlyWhenChanged()
 {
-    // A name with an apostrophe, a byte the editor cannot show.
+    // A name, its 0, and the leftover letters of an older, longer name.
     m_image->putName(namePosition(4), "Smilin' Sphere");
+    m_image->put(namePosition(4) + 7, {0});
     const std::vector<Byte> stored = m_image->bytesAt(namePosition(4), 25);
     control<QComboBox>("cbEnemy")->setCurrentIndex(4);
-    QCOMPARE(control<QLineEdit>("txtName")->text(), QStringLiteral("Smilin Sphere"));
+    QCOMPARE(control<QLineEdit>("txtName")->text(), QStringLiteral("Smilin'"));
     setText("txtHP", QStringLiteral("12"));
     apply();
     QVERIFY(m_image->bytesAt(namePosition(4), 25) == stored);
 
-    setText("txtName", QStringLiteral("Big!bat"));
+    setText("txtName", QStringLiteral("Big!bat-o'[AC]"));
     apply();
-    const std::vector<Byte> name = m_image->bytesAt(namePosition(4), 25);
-    QCOMPARE(name[3], Byte{0});
-    QCOMPARE(name[4], Byte{'b' + 0x30});
+    QVERIFY(m_desktop->prompts.errors.isEmpty());
+    std::vector<Byte> expected = TestImage::gameCodes("Big!bat-o'");
+    expected.push_back(0xAC);
+    expected.resize(25, 0);
+    QVERIFY(m_image->bytesAt(namePosition(4), 25) == expected);
     QCOMPARE(record(4)[0], Byte{0}); // byte 0 and byte 26 are not the name's
     QCOMPARE(record(4)[26], Byte{0});
-    // The enemy lists keep the old name until the window is loaded again.
-    QCOMPARE(control<QComboBox>("cbEnemy")->itemText(4), QStringLiteral("004: Enemy4"));
+}
+
+void tst_frmEnemies::refusedNamesWriteNothing_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a character outside the game's text") << QStringLiteral("Caf\u00e9");
+    QTest::newRow("26 bytes") << QStringLiteral("abcdefghijklmnopqrstuvwxyz");
+}
+
+void tst_frmEnemies::refusedNamesWriteNothing()
+{
+    QFETCH(QString, text);
+    setText("txtHP", QStringLiteral("77"));
+    setText("txtName", text);
+    applyExpectingRefusal(QStringLiteral("txtName"), QStringLiteral("Name"));
 }
 
 // Random bytes in every record: an apply of any page without edits leaves the file as it was.

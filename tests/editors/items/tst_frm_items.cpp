@@ -1,3 +1,4 @@
+#include "codec/ascii_control.h"
 #include "editors/items/frm_items.h"
 #include "editors/items/item_record.h"
 #include "window_test.h"
@@ -31,6 +32,8 @@ private slots:
     void effectCostHelpAndType();
     void names_data();
     void names();
+    void refusedNamesWriteNothing_data();
+    void refusedNamesWriteNothing();
     void untouchedNameKeepsItsBytes();
     void refusedFieldsWriteNothing_data();
     void refusedFieldsWriteNothing();
@@ -156,46 +159,63 @@ void tst_frmItems::effectCostHelpAndType()
 void tst_frmItems::names_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("box"); // the name box after the apply
-    QTest::addColumn<QString>("row"); // the list row after the apply
-    QTest::addColumn<int>("zeros");   // 0 bytes in the field
+    QTest::addColumn<QString>("shown"); // the name box and the list row after the apply
+    QTest::addColumn<int>("zeros");     // 0 bytes in the field
     const QString twentyFive = QStringLiteral("abcdefghijklmnopqrstuvwxy");
-    const QString thirty = twentyFive + QStringLiteral("zABCD");
-    QTest::newRow("25 characters") << twentyFive << twentyFive << twentyFive << 0;
-    QTest::newRow("30 characters") << thirty << twentyFive << thirty << 0;
-    QTest::newRow("Big!bat") << "Big!bat"
-                             << "Bigbat"
-                             << "Bigbat" << 19;
+    QTest::newRow("25 characters") << twentyFive << twentyFive << 0;
+    QTest::newRow("Chef's fry-pan!") << "Chef's fry-pan!"
+                                     << "Chef's fry-pan!" << 10;
+    QTest::newRow("an escape, typed in lower case") << "Yo[8f]yo"
+                                                    << "Yo[8F]yo" << 20;
 }
 
 void tst_frmItems::names()
 {
     QFETCH(QString, typed);
-    QFETCH(QString, box);
-    QFETCH(QString, row);
+    QFETCH(QString, shown);
     QFETCH(int, zeros);
     pick(9);
     setText("txtType", QStringLiteral("77"));
     setText("txtName", typed);
     apply();
+    QVERIFY(m_desktop->prompts.errors.isEmpty());
     const std::vector<Byte> field = m_image->bytesAt(namePosition(9), 25);
     QCOMPARE(int(std::count(field.begin(), field.end(), Byte{0})), zeros);
+    QCOMPARE(ASCIIControl::DecodeName(field), shown.toStdString());
     QCOMPARE(recordByte(9, kTypeOffset), Byte{77}); // the name stops at byte 24
-    QCOMPARE(control<QLineEdit>("txtName")->text(), box);
-    QCOMPARE(control<QComboBox>("cbItem")->itemText(8), row);
+    QCOMPARE(control<QLineEdit>("txtName")->text(), shown);
+    QCOMPARE(control<QComboBox>("cbItem")->itemText(8), shown);
     QCOMPARE(control<QComboBox>("cbItem")->currentIndex(), 8);
+}
+
+void tst_frmItems::refusedNamesWriteNothing_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a character outside the game's text") << QStringLiteral("Yo_yo");
+    QTest::newRow("26 bytes") << QStringLiteral("abcdefghijklmnopqrstuvwxyz");
+}
+
+void tst_frmItems::refusedNamesWriteNothing()
+{
+    QFETCH(QString, text);
+    pick(9);
+    setText("txtCost", QStringLiteral("5"));
+    setText("txtName", text);
+    applyExpectingRefusal(QStringLiteral("txtName"), QStringLiteral("Name"));
+    QCOMPARE(control<QComboBox>("cbItem")->itemText(8), QStringLiteral("Item9"));
 }
 
 void tst_frmItems::untouchedNameKeepsItsBytes()
 {
+    // "Yo-yo", its 0, and the leftovers of an older name.
     m_image->putName(namePosition(49), "Yo-yo");
+    m_image->put(namePosition(49) + 6, TestImage::gameCodes("old"));
     const std::vector<Byte> stored = m_image->bytesAt(namePosition(49), 25);
     pick(49);
-    QCOMPARE(control<QLineEdit>("txtName")->text(), QStringLiteral("Yoyo"));
+    QCOMPARE(control<QLineEdit>("txtName")->text(), QStringLiteral("Yo-yo"));
     setText("txtCost", QStringLiteral("5"));
     apply();
     QVERIFY(m_image->bytesAt(namePosition(49), 25) == stored);
-    QCOMPARE(control<QComboBox>("cbItem")->itemText(48), QStringLiteral("Item49")); // not rewritten
 }
 
 void tst_frmItems::refusedFieldsWriteNothing_data()

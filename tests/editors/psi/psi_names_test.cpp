@@ -36,9 +36,10 @@ TEST_F(PsiNamesTest, ApplyWritesOnlyTheEntriesThatChanged)
     EXPECT_EQ(shown[3], "NameD");
     psi::PsiNameTexts typed = shown;
     typed[3] = "Zap";
-    typed[16] = std::string(30, 'q');
+    typed[16] = std::string(25, 'q');
     const std::vector<Byte> before = image.bytes();
 
+    ASSERT_TRUE(psi::CheckNames(shown, typed).empty());
     ASSERT_TRUE(psi::ApplyNames(*rom, shown, typed).ok());
 
     // "NameD" becomes "Zap": the "a" stays; "N", "m", "e" and "D" change. Entry 16 takes 25 "q"s.
@@ -52,11 +53,24 @@ TEST_F(PsiNamesTest, ApplyWritesOnlyTheEntriesThatChanged)
     EXPECT_EQ(psi::LoadNames(*rom)[16], std::string(25, 'q'));
 }
 
-TEST_F(PsiNamesTest, AnUntouchedEntryKeepsBytesOutsideTheMap)
+TEST_F(PsiNamesTest, CheckNamesRefusesChangedEntriesTheGameTextCannotHold)
 {
-    // "Zap", a hyphen the editor cannot show, and the leftover letters of an older name.
-    std::vector<Byte> entry = TestImage::gameCodes("Zap-ire");
-    entry.insert(entry.begin() + 7, 0);
+    psi::PsiNameTexts shown = psi::LoadNames(*rom);
+    psi::PsiNameTexts typed = shown;
+    typed[2] = std::string(26, 'q');
+    typed[9] = "Caf\xC3\xA9";
+    const std::vector<FieldError> errors = psi::CheckNames(shown, typed);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].control, "txtNames_2");
+    EXPECT_EQ(errors[0].label, "PSI name 3");
+    EXPECT_EQ(errors[1].control, "txtNames_9");
+    EXPECT_EQ(errors[1].rule, "\"\xC3\xA9\" is not a character of the game's text");
+}
+
+TEST_F(PsiNamesTest, AnUntouchedEntryKeepsItsBytesLeftoversIncluded)
+{
+    // "Zap", a byte without a character, a 0, and the leftover letters of an older name.
+    std::vector<Byte> entry = TestImage::gameCodes("Zap_ire");
     entry.push_back(0);
     const std::vector<Byte> leftover = TestImage::gameCodes("old");
     entry.insert(entry.end(), leftover.begin(), leftover.end());
@@ -64,7 +78,7 @@ TEST_F(PsiNamesTest, AnUntouchedEntryKeepsBytesOutsideTheMap)
     image.put(psi::entryPosition(5), entry);
 
     psi::PsiNameTexts shown = psi::LoadNames(*rom);
-    EXPECT_EQ(shown[5], "Zapireold");
+    EXPECT_EQ(shown[5], "Zap[8F]ire");
     psi::PsiNameTexts typed = shown;
     typed[0] = "Psi";
     ASSERT_TRUE(psi::ApplyNames(*rom, shown, typed).ok());

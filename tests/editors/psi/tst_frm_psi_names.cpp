@@ -25,8 +25,9 @@ private slots:
     void cleanup();
     void showsTheSeventeenNamesInTwoColumns();
     void applyWritesExactlyTheChangedEntry();
-    void longNamesStayInsideTheirEntry_data();
-    void longNamesStayInsideTheirEntry();
+    void namesAreStoredExactly();
+    void refusedNamesWriteNothing_data();
+    void refusedNamesWriteNothing();
     void untouchedEntriesSurviveByteForByte();
     void appliedTextCountsAsShown();
     void aFailedWriteIsReported();
@@ -105,45 +106,68 @@ void tst_frmPSINames::applyWritesExactlyTheChangedEntry()
     QCOMPARE(box(3)->text(), QStringLiteral("Zap"));
 }
 
-void tst_frmPSINames::longNamesStayInsideTheirEntry_data()
+void tst_frmPSINames::namesAreStoredExactly()
 {
-    QTest::addColumn<int>("entry");
-    QTest::newRow("entry 3") << 3;
-    QTest::newRow("entry 16, the last") << 16;
+    const RomPosition after = psi::entryPosition(16) + psi::kEntrySize;
+    m_image->put(after, {0xEE}); // a sentinel right after the last entry
+    const std::vector<Byte> before = m_image->bytes();
+    typeName(3, QStringLiteral("Rock'n-roll![90]"));
+    typeName(16, QStringLiteral("abcdefghijklmnopqrstuvwxy")); // 25 bytes: no 0
+    apply();
+    QVERIFY(m_desktop->prompts.errors.isEmpty());
+
+    std::vector<Byte> entry3 = TestImage::gameCodes("Rock'n-roll!");
+    entry3.push_back(0x90);
+    entry3.resize(25, 0);
+    QVERIFY(m_image->bytesAt(psi::entryPosition(3), 25) == entry3);
+    QVERIFY(m_image->bytesAt(psi::entryPosition(16), 25) ==
+            TestImage::gameCodes("abcdefghijklmnopqrstuvwxy"));
+    QCOMPARE(m_image->at(after), Byte{0xEE});
+    for (const std::int32_t p : m_image->changedPositions(before, m_image->bytes())) {
+        const bool inEntry3 =
+            p >= psi::entryPosition(3).value() && p < psi::entryPosition(4).value();
+        const bool inEntry16 = p >= psi::entryPosition(16).value() && p < after.value();
+        QVERIFY2(inEntry3 || inEntry16, qPrintable(QString::number(p)));
+    }
+    reopen();
+    QCOMPARE(box(3)->text(), QStringLiteral("Rock'n-roll![90]"));
 }
 
-void tst_frmPSINames::longNamesStayInsideTheirEntry()
+void tst_frmPSINames::refusedNamesWriteNothing_data()
 {
-    QFETCH(int, entry);
-    const RomPosition after = psi::entryPosition(entry) + psi::kEntrySize;
-    m_image->put(after, {0xEE}); // a sentinel right after the entry
-    const std::vector<Byte> before = m_image->bytes();
-    typeName(entry, QStringLiteral("abcdefghijklmnopqrstuvwxyzABCD"));
-    apply();
-    std::vector<std::int32_t> changed = m_image->changedPositions(before, m_image->bytes());
-    QVERIFY(!changed.empty());
-    QVERIFY(changed.front() >= psi::entryPosition(entry).value());
-    QVERIFY(changed.back() < after.value());
-    const std::vector<Byte> field = m_image->bytesAt(psi::entryPosition(entry), 25);
-    QCOMPARE(std::count(field.begin(), field.end(), Byte{0}), 0);
-    QCOMPARE(field.back(), Byte{'y' + 0x30});
-    QCOMPARE(m_image->at(after), Byte{0xEE});
-    if (entry == 16)
-        QCOMPARE(psi::entryPosition(entry).value() + 24, 1413411);
-    QCOMPARE(box(entry)->text(), QStringLiteral("abcdefghijklmnopqrstuvwxyzABCD")); // as typed
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a character outside the game's text")
+        << QStringLiteral("Caf\u00e9") << QStringLiteral("\"\u00e9\" is not a character");
+    QTest::newRow("26 bytes") << QStringLiteral("abcdefghijklmnopqrstuvwxyz")
+                              << QStringLiteral("it takes 26 bytes");
+    QTest::newRow("25 characters and an escape")
+        << QStringLiteral("abcdefghijklmnopqrstuvwxy[90]") << QStringLiteral("it takes 26 bytes");
+}
+
+void tst_frmPSINames::refusedNamesWriteNothing()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, reason);
+    typeName(1, QStringLiteral("Blaze")); // a good change beside the refused one is not written
+    typeName(7, text);
+    applyExpectingRefusal(QStringLiteral("txtNames_7"), QStringLiteral("PSI name 8"));
+    QVERIFY2(m_desktop->prompts.errors.first().contains(reason),
+             qPrintable(m_desktop->prompts.errors.first()));
+    QCOMPARE(box(7)->text(), text); // left as typed, to be mended
 }
 
 void tst_frmPSINames::untouchedEntriesSurviveByteForByte()
 {
-    // "Zap", a hyphen and a 0 the editor cannot show, then an older name's leftover letters.
-    std::vector<Byte> entry = TestImage::gameCodes("Zap-z");
+    // "Zap", a byte without a character, a 0, then an older name's leftover letters.
+    std::vector<Byte> entry = TestImage::gameCodes("Zap_z");
     entry.push_back(0);
     const std::vector<Byte> leftover = TestImage::gameCodes("ire");
     entry.insert(entry.end(), leftover.begin(), leftover.end());
     entry.resize(25, 0);
     m_image->put(psi::entryPosition(9), entry);
     reopen();
-    QCOMPARE(box(9)->text(), QStringLiteral("Zapzire"));
+    QCOMPARE(box(9)->text(), QStringLiteral("Zap[8F]z")); // the leftovers after the 0 are not shown
 
     const std::vector<Byte> before = m_image->bytes();
     typeName(2, QStringLiteral("Chill"));
@@ -160,7 +184,7 @@ void tst_frmPSINames::appliedTextCountsAsShown()
     typeName(4, QStringLiteral("Big-bang"));
     apply();
     const std::vector<Byte> afterFirst = m_image->bytes();
-    QCOMPARE(m_image->at(psi::entryPosition(4) + 3), Byte{0}); // the hyphen
+    QCOMPARE(m_image->at(psi::entryPosition(4) + 3), Byte{0x5D}); // the hyphen
     apply(); // nothing typed since: nothing is written again
     QVERIFY(m_image->bytes() == afterFirst);
     QCOMPARE(box(4)->text(), QStringLiteral("Big-bang"));
