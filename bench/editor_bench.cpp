@@ -4,6 +4,7 @@
 #include "editors/items/frm_items.h"
 #include "editors/stores/frm_store.h"
 #include "sample/sample_image.h"
+#include "shell/image_events.h"
 #include "shell/rom_file.h"
 #include "shell/user_prompts.h"
 
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -56,15 +58,25 @@ struct Image
     std::string path;
     std::unique_ptr<RomFile> rom;
     QuietPrompts prompts;
+    ImageEvents events;
 };
 
 Image* image = nullptr;
 
+// The windows whose lists follow names written elsewhere take the image's events.
+template <typename Window> std::unique_ptr<Window> makeWindow()
+{
+    if constexpr (std::is_constructible_v<Window, RomFile&, UserPrompts&, ImageEvents&>)
+        return std::make_unique<Window>(*image->rom, image->prompts, image->events);
+    else
+        return std::make_unique<Window>(*image->rom, image->prompts);
+}
+
 template <typename Window> void openWindow(benchmark::State& state)
 {
     for (auto _ : state) {
-        Window window(*image->rom, image->prompts);
-        benchmark::DoNotOptimize(&window);
+        auto window = makeWindow<Window>();
+        benchmark::DoNotOptimize(window.get());
     }
 }
 
@@ -72,15 +84,15 @@ template <typename Window> void openWindow(benchmark::State& state)
 template <typename Window> void openAndShowWindow(benchmark::State& state)
 {
     for (auto _ : state) {
-        Window window(*image->rom, image->prompts);
-        window.show();
+        auto window = makeWindow<Window>();
+        window->show();
         QApplication::processEvents();
     }
 }
 
 template <typename Window> Window& openedWindow()
 {
-    static Window* window = new Window(*image->rom, image->prompts);
+    static Window* window = makeWindow<Window>().release();
     return *window;
 }
 

@@ -8,7 +8,7 @@ source scripts/setup.sh
 build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTERVIK_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --target tervik-sample tervik-screenshots
-"$build/tervik-sample" "$build/screenshot-sample.smc"
+"$build/tervik-sample" --force "$build/screenshot-sample.smc"
 QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$PWD/$build/xdg-runtime" \
   "$build/tervik-screenshots" "$build/screenshot-sample.smc" docs
 echo "Pictures written to docs/"

@@ -52,5 +52,6 @@ add_library(tervik_core STATIC
     src/sample/sample_image.cpp)
 target_include_directories(tervik_core PUBLIC ${PROJECT_SOURCE_DIR}/src)
 
+find_package(CLI11 CONFIG REQUIRED)
 add_executable(tervik-sample tools/make_sample.cpp)
-target_link_libraries(tervik-sample PRIVATE tervik_core)
+target_link_libraries(tervik-sample PRIVATE tervik_core CLI11::CLI11)

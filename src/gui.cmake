@@ -5,6 +5,7 @@ set(CMAKE_AUTOMOC ON)
 
 add_library(tervik_gui STATIC
     src/shell/user_prompts.h
+    src/shell/image_events.h
     src/shell/user_prompts.cpp
     src/shell/game_text.h
     src/shell/game_text.cpp

@@ -102,11 +102,12 @@ void writeEnemies(ImageWriter& out)
         out.byte(record + kPaletteOffset, e % 8);
         out.byte(record + kLevelOffset, static_cast<int>(level));
         out.byte(record + kMusicOffset, e % 192);
-        out.byte(record + kOffenseOffset, static_cast<int>(5 + level * 3) % 256);
-        out.byte(record + kDefenseOffset, static_cast<int>(3 + level * 2) % 256);
+        out.number(record + kOffenseOffset, 5 + level * 3, 2);
+        out.number(record + kDefenseOffset, 3 + level * 2, 2);
         out.byte(record + kSpeedOffset, static_cast<int>(2 + level) % 256);
         out.byte(record + kGutsOffset, static_cast<int>(level) % 40);
-        out.byte(record + kIqOffset, e % 20);
+        out.byte(record + kLuckOffset, e % 20);
+        out.byte(record + kIqOffset, (e * 3) % 30);
         out.byte(record + kMissRateOffset, e % 6);
         out.byte(record + kOrderOffset, e % 4);
         // Attack first; the second slot calls for help from the enemy itself, the third uses

@@ -10,26 +10,32 @@ namespace tervik {
 QMap<QString, EditorSpec> editorSpecs()
 {
     QMap<QString, EditorSpec> specs;
-    specs.insert(QStringLiteral("root|psi"),
-                 EditorSpec{[](RomFile& rom, UserPrompts& prompts) -> QWidget* {
-                                return new frmPSINames(rom, prompts);
-                            },
-                            frmPSINames::kWindowSize, WindowBorder::Sizable});
-    specs.insert(QStringLiteral("root|enemies"),
-                 EditorSpec{[](RomFile& rom, UserPrompts& prompts) -> QWidget* {
-                                return new frmEnemies(rom, prompts);
-                            },
-                            frmEnemies::kWindowSize, WindowBorder::Sizable});
-    specs.insert(QStringLiteral("root|items"),
-                 EditorSpec{[](RomFile& rom, UserPrompts& prompts) -> QWidget* {
-                                return new frmItems(rom, prompts);
-                            },
-                            frmItems::kWindowSize, WindowBorder::Sizable});
-    specs.insert(QStringLiteral("root|stores"),
-                 EditorSpec{[](RomFile& rom, UserPrompts& prompts) -> QWidget* {
-                                return new frmStore(rom, prompts);
-                            },
-                            frmStore::kWindowSize, WindowBorder::FixedDialog});
+    specs.insert(
+        QStringLiteral("root|psi"),
+        EditorSpec{[](RomFile& rom, UserPrompts& prompts, ImageEvents& events) -> QWidget* {
+                       (void)events;
+                       return new frmPSINames(rom, prompts);
+                   },
+                   frmPSINames::kWindowSize, WindowBorder::Sizable});
+    specs.insert(
+        QStringLiteral("root|enemies"),
+        EditorSpec{[](RomFile& rom, UserPrompts& prompts, ImageEvents& events) -> QWidget* {
+                       return new frmEnemies(rom, prompts, events);
+                   },
+                   frmEnemies::kWindowSize, WindowBorder::Sizable});
+    specs.insert(
+        QStringLiteral("root|items"),
+        EditorSpec{[](RomFile& rom, UserPrompts& prompts, ImageEvents& events) -> QWidget* {
+                       return new frmItems(rom, prompts, events);
+                   },
+                   frmItems::kWindowSize, WindowBorder::Sizable});
+    specs.insert(
+        QStringLiteral("root|stores"),
+        EditorSpec{[](RomFile& rom, UserPrompts& prompts, ImageEvents& events) -> QWidget* {
+                       (void)events;
+                       return new frmStore(rom, prompts);
+                   },
+                   frmStore::kWindowSize, WindowBorder::FixedDialog});
     return specs;
 }
 

@@ -1,6 +1,7 @@
 #include "shell/frm_desktop.h"
 
 #include "shell/frm_main.h"
+#include "shell/image_events.h"
 #include "shell/shell_art.h"
 #include "shell/user_prompts.h"
 
@@ -81,9 +82,13 @@ void frmDesktop::onOpenRom()
 
 bool frmDesktop::openRom(const QString& path)
 {
-    closeRom();
+    const std::string filePath = QFile::encodeName(path).toStdString();
+    // The open image holds locks that would refuse a second open of its own file: reopening it
+    // closes it first.
+    if (m_rom && m_rom->isFileAt(filePath))
+        closeRom();
 
-    RomFile::Opened opened = RomFile::open(QFile::encodeName(path).toStdString());
+    RomFile::Opened opened = RomFile::open(filePath);
     if (!opened.file) {
         m_prompts.showError(this, QString::fromLocal8Bit(opened.error));
         return false;
@@ -96,7 +101,9 @@ bool frmDesktop::openRom(const QString& path)
                                      .arg(name))) {
         return false;
     }
+    closeRom();
     m_rom = std::move(opened.file);
+    m_events = std::make_unique<ImageEvents>();
 
     auto* tree = new frmMain;
     tree->setImageDescription(m_rom->layout() == ImageLayout::NoCopierHeader
@@ -116,6 +123,7 @@ void frmDesktop::closeRom()
         delete sub.data();
     m_editors.clear();
     delete m_tree.data();
+    m_events.reset();
     m_rom.reset();
 }
 
@@ -133,7 +141,14 @@ void frmDesktop::openEditor(const QString& key)
     const auto spec = m_editorSpecs.constFind(key);
     if (spec == m_editorSpecs.constEnd())
         return; // a table whose editor does not exist opens nothing
-    QWidget* window = spec->create(*m_rom, m_prompts);
+    // A file shortened since it was opened no longer holds the tables the editor reads.
+    if (const RomStatus length = m_rom->checkLength(); !length.ok()) {
+        m_prompts.showError(
+            this,
+            tr("%1.\n\nThe editor was not opened.").arg(QString::fromLocal8Bit(length.reason())));
+        return;
+    }
+    QWidget* window = spec->create(*m_rom, m_prompts, *m_events);
     // New editors stand beside the tree window rather than over it, each a step down and to the
     // right of the last so that every title bar stays in sight.
     int openCount = 0;

@@ -16,6 +16,7 @@ class QMdiSubWindow;
 
 namespace tervik {
 
+class ImageEvents;
 class UserPrompts;
 class frmMain;
 
@@ -36,7 +37,7 @@ enum class WindowBorder
 // How the desktop makes one table's editor window.
 struct EditorSpec
 {
-    std::function<QWidget*(RomFile&, UserPrompts&)> create;
+    std::function<QWidget*(RomFile&, UserPrompts&, ImageEvents&)> create;
     QSize size; // the window's size in pixels, frame included
     WindowBorder border = WindowBorder::Sizable;
 };
@@ -51,9 +52,10 @@ public:
     explicit frmDesktop(UserPrompts& prompts, QWidget* parent = nullptr);
     ~frmDesktop() override;
 
-    // Opens an image as "Open ROM" does once a file is chosen: closes the image open before,
-    // checks the new file, and shows the tree. False when the file was refused; then no image
-    // is open.
+    // Opens an image as "Open ROM" does once a file is chosen: checks the new file first (open,
+    // identify, ask, size), and only when it will open closes the image open before and shows
+    // the tree. False when the file was refused; then the image open before stays open, its
+    // windows and their edits as they were.
     bool openRom(const QString& path);
     // "Close ROM": unloads the tree and every editor window and closes the file.
     void closeRom();
@@ -77,6 +79,7 @@ private:
     QAction* m_openAction;
     QAction* m_closeAction;
     std::unique_ptr<RomFile> m_rom;
+    std::unique_ptr<ImageEvents> m_events;
     QPointer<QMdiSubWindow> m_tree;
     QMap<QString, EditorSpec> m_editorSpecs;
     QMap<QString, QPointer<QMdiSubWindow>> m_editors;

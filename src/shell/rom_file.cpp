@@ -79,6 +79,21 @@ RomFile::Opened RomFile::open(const std::string& path)
             return refused("another program holds a lock on it");
         return refused(systemReason(error));
     }
+    // The POSIX kind (fcntl, lockf), held by this open file description rather than by the
+    // process, so that it conflicts with every other open of the file, ours included.
+    struct flock record
+    {};
+    record.l_type = F_WRLCK;
+    record.l_whence = SEEK_SET;
+    record.l_start = 0;
+    record.l_len = 0; // the whole file, however long
+    if (::fcntl(descriptor, F_OFD_SETLK, &record) != 0) {
+        const int error = errno;
+        ::close(descriptor);
+        if (error == EAGAIN || error == EACCES)
+            return refused("another program holds a lock on it");
+        return refused(systemReason(error));
+    }
 
     ImageLayout layout = ImageLayout::Unrecognised;
     if (titleAt(descriptor, kCopierHeaderSize + kTitleGameOffset))
@@ -95,12 +110,40 @@ RomFile::Opened RomFile::open(const std::string& path)
                                    " bytes; the editors need at least " + std::to_string(needed) +
                                    "."};
     }
+    file->m_openedSize = size;
     return Opened{std::move(file), std::string()};
 }
 
 RomFile::RomFile(std::string path, int descriptor, ImageLayout layout)
     : m_path(std::move(path)), m_descriptor(descriptor), m_layout(layout)
 {}
+
+RomStatus RomFile::pastTheEnd() const
+{
+    const std::int64_t now = size();
+    if (now < m_openedSize) {
+        return RomStatus::shortened(m_path + " is now " + std::to_string(now) +
+                                    " bytes, shorter than when it was opened");
+    }
+    return RomStatus::failure("the position lies outside the file, whose length never changes");
+}
+
+RomStatus RomFile::checkLength() const
+{
+    if (size() < fileOffset(kLastEditedPosition) + 1)
+        return pastTheEnd();
+    return RomStatus::success();
+}
+
+bool RomFile::isFileAt(const std::string& path) const
+{
+    struct stat mine
+    {};
+    struct stat other
+    {};
+    return ::fstat(m_descriptor, &mine) == 0 && ::stat(path.c_str(), &other) == 0 &&
+           mine.st_dev == other.st_dev && mine.st_ino == other.st_ino;
+}
 
 RomFile::~RomFile()
 {
@@ -148,9 +191,15 @@ RomStatus RomFile::read(RomPosition first, std::span<Byte> bytes) const
     }
     if (inside.empty())
         return RomStatus::success();
+    if (offset + static_cast<std::int64_t>(inside.size()) > size()) {
+        // Zeros here would show as if they were the data.
+        return pastTheEnd();
+    }
     std::string reason;
-    if (!readAt(m_descriptor, offset, inside, reason))
+    if (!readAt(m_descriptor, offset, inside, reason)) {
+        std::fill(bytes.begin(), bytes.end(), Byte{0});
         return RomStatus::failure(reason);
+    }
     return RomStatus::success();
 }
 
@@ -158,8 +207,10 @@ RomStatus RomFile::write(RomPosition first, std::span<const Byte> bytes)
 {
     const std::int64_t offset = fileOffset(first);
     const auto end = offset + static_cast<std::int64_t>(bytes.size());
-    if (offset < 0 || end > size())
+    if (offset < 0)
         return RomStatus::failure("the position lies outside the file, whose length never changes");
+    if (end > size())
+        return pastTheEnd();
 
     std::size_t done = 0;
     while (done < bytes.size()) {

@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QSignalBlocker>
 
 namespace tervik {
 
@@ -101,32 +102,10 @@ int shownValue(const QComboBox* combo)
     return model->unlisted().value_or(-1);
 }
 
-void showArgument(QComboBox* combo, int byte)
+void returnToShownRow(QComboBox* chooser, int shownRow)
 {
-    if (byte == 0) {
-        modelOf(combo)->setUnlisted(std::nullopt);
-        combo->setCurrentIndex(-1);
-        return;
-    }
-    ValueListModel* model = modelOf(combo);
-    if (byte - 1 < model->valueRowCount()) {
-        combo->setCurrentIndex(byte - 1);
-        model->setUnlisted(std::nullopt);
-    } else {
-        model->setUnlisted(byte);
-        combo->setCurrentIndex(model->valueRowCount());
-    }
-}
-
-int shownArgument(const QComboBox* combo)
-{
-    const ValueListModel* model = modelOf(combo);
-    const int row = combo->currentIndex();
-    if (row < 0)
-        return 0;
-    if (row < model->valueRowCount())
-        return row + 1;
-    return model->unlisted().value_or(0);
+    const QSignalBlocker block(chooser);
+    chooser->setCurrentIndex(shownRow);
 }
 
 QStringList toQStringList(const LabelTable& rows)

@@ -49,9 +49,9 @@ void showValue(QComboBox* combo, int value);
 // The stored value the selected row stands for; -1 when no row is selected.
 [[nodiscard]] int shownValue(const QComboBox* combo);
 
-// Argument lists store the row + 1, and 0 for no row.
-void showArgument(QComboBox* combo, int byte);
-[[nodiscard]] int shownArgument(const QComboBox* combo);
+// Puts a record chooser back on the row whose record the form shows, after a pick whose record
+// could not be read, so that an apply never writes one record's form into another. Loads nothing.
+void returnToShownRow(QComboBox* chooser, int shownRow);
 
 // A label table as Qt text.
 [[nodiscard]] QStringList toQStringList(const LabelTable& rows);

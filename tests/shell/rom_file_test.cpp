@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace tervik;
@@ -120,20 +121,113 @@ TEST(RomFile, OpenFailuresNameTheFileAndTheReason)
     EXPECT_NE(opened.error.find(folder.path()), std::string::npos);
 }
 
-TEST(RomFile, RefusesAFileLockedByAnotherProgram)
+// The three ways programs lock a file: flock, and the POSIX record locks of fcntl and lockf.
+enum class LockKind
+{
+    Flock,
+    Fcntl,
+    Lockf,
+};
+
+// Takes a lock of one kind on the whole file through a descriptor of its own; true when taken.
+bool takeLock(int descriptor, LockKind kind)
+{
+    switch (kind) {
+    case LockKind::Flock:
+        return ::flock(descriptor, LOCK_EX | LOCK_NB) == 0;
+    case LockKind::Fcntl: {
+        struct flock record
+        {};
+        record.l_type = F_WRLCK;
+        record.l_whence = SEEK_SET;
+        return ::fcntl(descriptor, F_SETLK, &record) == 0;
+    }
+    case LockKind::Lockf:
+        return ::lockf(descriptor, F_TLOCK, 0) == 0;
+    }
+    return false;
+}
+
+class RomFileLocks : public ::testing::TestWithParam<LockKind>
+{};
+
+// Another process holds the lock: the file is refused, and opens once the lock is gone.
+TEST_P(RomFileLocks, AFileLockedByAnotherProgramIsRefused)
 {
     TestImage image;
-    const int other = ::open(image.path().c_str(), O_RDONLY);
-    ASSERT_GE(other, 0);
-    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int descriptor = ::open(image.path().c_str(), O_RDWR);
+        const char taken = descriptor >= 0 && takeLock(descriptor, GetParam()) ? 'y' : 'n';
+        (void)!::write(ready[1], &taken, 1);
+        char ignored;
+        (void)!::read(release[0], &ignored, 1);
+        ::_exit(0);
+    }
+    char taken = 'n';
+    ASSERT_EQ(::read(ready[0], &taken, 1), 1);
+    ASSERT_EQ(taken, 'y');
     const auto opened = RomFile::open(image.path());
     EXPECT_FALSE(opened.file);
-    EXPECT_NE(opened.error.find("lock"), std::string::npos) << opened.error;
-    ::close(other);
+    EXPECT_NE(opened.error.find("another program holds a lock on it"), std::string::npos)
+        << opened.error;
+    (void)!::write(release[1], "x", 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    for (const int fd : {ready[0], ready[1], release[0], release[1]})
+        ::close(fd);
     EXPECT_TRUE(RomFile::open(image.path()).file);
 }
 
-TEST(RomFile, ReadsPastTheEndGiveZeroAndWritesThereAreRefused)
+// While the image is open, another process can take no lock of this kind on it.
+TEST_P(RomFileLocks, AnOpenImageIsLockedAgainstOtherPrograms)
+{
+    TestImage image;
+    auto rom = openOrFail(image.path());
+    ASSERT_TRUE(rom);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int descriptor = ::open(image.path().c_str(), O_RDWR);
+        ::_exit(descriptor >= 0 && takeLock(descriptor, GetParam()) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "the other program took the lock";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, RomFileLocks,
+                         ::testing::Values(LockKind::Flock, LockKind::Fcntl, LockKind::Lockf),
+                         [](const auto& instance) {
+                             switch (instance.param) {
+                             case LockKind::Flock:
+                                 return std::string("flock");
+                             case LockKind::Fcntl:
+                                 return std::string("fcntl");
+                             case LockKind::Lockf:
+                                 return std::string("lockf");
+                             }
+                             return std::string();
+                         });
+
+TEST(RomFile, TheSameFileCannotBeOpenedTwice)
+{
+    TestImage image;
+    auto first = openOrFail(image.path());
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(RomFile::open(image.path()).file);
+    EXPECT_TRUE(first->isFileAt(image.path()));
+    first.reset();
+    EXPECT_TRUE(RomFile::open(image.path()).file);
+}
+
+TEST(RomFile, ReadsPastTheEndFailAndWritesThereAreRefused)
 {
     TestImage image;
     image.put(RomPosition(TestImage::kFullSize), {0x99});
@@ -145,8 +239,8 @@ TEST(RomFile, ReadsPastTheEndGiveZeroAndWritesThereAreRefused)
     EXPECT_EQ(rom->ReadRomByte(RomPosition(0)), 0);
 
     std::vector<Byte> across(4, 0xAB);
-    EXPECT_TRUE(rom->read(last + -1, across).ok());
-    EXPECT_EQ(across, (std::vector<Byte>{0, 0x99, 0, 0}));
+    EXPECT_FALSE(rom->read(last + -1, across).ok());
+    EXPECT_EQ(across, (std::vector<Byte>(4, 0))); // no bytes that look like data
 
     EXPECT_FALSE(rom->WriteRomByte(last + 1, 1).ok());
     EXPECT_FALSE(rom->WriteRomByte(RomPosition(0), 1).ok());
@@ -154,6 +248,32 @@ TEST(RomFile, ReadsPastTheEndGiveZeroAndWritesThereAreRefused)
     EXPECT_FALSE(rom->write(last, twoBytes).ok()); // refused whole, not cut
     EXPECT_EQ(image.at(last), 0x99);
     EXPECT_EQ(std::filesystem::file_size(image.path()), TestImage::kFullSize);
+}
+
+TEST(RomFile, AFileShortenedWhileOpenIsReportedOnReadAndWrite)
+{
+    TestImage image;
+    auto rom = openOrFail(image.path());
+    ASSERT_TRUE(rom);
+    EXPECT_TRUE(rom->checkLength().ok());
+    std::filesystem::resize_file(image.path(), 1420000);
+    const std::string expected =
+        image.path() + " is now 1420000 bytes, shorter than when it was opened";
+
+    std::vector<Byte> record(94, 0xAB);
+    const RomStatus read = rom->read(RomPosition(1436670), record);
+    EXPECT_FALSE(read.ok());
+    EXPECT_TRUE(read.isShortened());
+    EXPECT_EQ(read.reason(), expected);
+    EXPECT_EQ(record, std::vector<Byte>(94, 0));
+    const RomStatus write = rom->write(RomPosition(1436670), record);
+    EXPECT_TRUE(write.isShortened());
+    EXPECT_EQ(write.reason(), expected);
+    EXPECT_EQ(rom->checkLength().reason(), expected);
+    EXPECT_EQ(std::filesystem::file_size(image.path()), 1420000u);
+    // What still lies inside the file reads as before.
+    std::vector<Byte> item(39);
+    EXPECT_TRUE(rom->read(RomPosition(1397288), item).ok());
 }
 
 TEST(RomFile, WritesReachTheFileAtOnceAndNeverChangeItsLength)

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <filesystem>
+
 using namespace tervik;
 using namespace tervik::testing;
 
@@ -29,8 +31,10 @@ private slots:
     void identifiesTheImage_data();
     void identifiesTheImage();
     void unrecognisedFileOpensOnlyWhenConfirmed();
-    void refusedFilesLeaveNoImageOpen_data();
-    void refusedFilesLeaveNoImageOpen();
+    void refusedFilesLeaveTheOpenImageAsItWas_data();
+    void refusedFilesLeaveTheOpenImageAsItWas();
+    void openingTheOpenImageAgainReopensIt();
+    void anEditorDoesNotOpenOnAShortenedFile();
     void commandLinePathOpensLikeTheMenu();
     void treeHasItsFiveNodes();
     void clickRules_data();
@@ -176,35 +180,82 @@ void tst_Desktop::unrecognisedFileOpensOnlyWhenConfirmed()
     QCOMPARE(f.desktop->romFile()->fileOffset(RomPosition(513)), 512);
 }
 
-void tst_Desktop::refusedFilesLeaveNoImageOpen_data()
+void tst_Desktop::refusedFilesLeaveTheOpenImageAsItWas_data()
 {
     QTest::addColumn<QString>("which");
-    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("expected"); // in the message; empty: a question answered No
     QTest::newRow("too short") << QStringLiteral("short") << QStringLiteral("1000 bytes");
     QTest::newRow("missing") << QStringLiteral("missing") << QStringLiteral("No such file");
     QTest::newRow("folder") << QStringLiteral("folder") << QStringLiteral("Is a directory");
+    QTest::newRow("unrecognised, answered No") << QStringLiteral("unrecognised") << QString();
 }
 
-void tst_Desktop::refusedFilesLeaveNoImageOpen()
+// The new file is checked before the open image is closed: a refusal keeps the image, its windows
+// and their unapplied edits.
+void tst_Desktop::refusedFilesLeaveTheOpenImageAsItWas()
 {
     QFETCH(QString, which);
     QFETCH(QString, expected);
     DesktopFixture f;
     TestImage good;
     TestImage shortImage(TestImage::Kind::CopierHeader, 1000);
-    const QString path = which == QLatin1String("short") ? qPath(shortImage)
-                         : which == QLatin1String("missing")
-                             ? qPath(good) + QStringLiteral(".gone")
+    TestImage unrecognised(TestImage::Kind::NoTitle);
+    const QString path = which == QLatin1String("short")     ? qPath(shortImage)
+                         : which == QLatin1String("missing") ? qPath(good) + QStringLiteral(".gone")
+                         : which == QLatin1String("unrecognised")
+                             ? qPath(unrecognised)
                              : QString::fromStdString(good.folder());
     f.openThroughMenu(qPath(good));
-    QVERIFY(f.desktop->isImageOpen());
+    RomFile* rom = f.desktop->romFile();
+    QPointer<QWidget> tree = f.desktop->treeWindow();
+    QPointer<QWidget> editor = f.openEditor(QStringLiteral("root|psi"));
+    auto* box = child<QLineEdit>(editor, QStringLiteral("txtNames_2"));
+    box->setText(QStringLiteral("Unapplied"));
 
+    f.prompts.answerYes = false;
     f.openThroughMenu(path);
-    QVERIFY(!f.desktop->isImageOpen());
-    QVERIFY(f.desktop->mdiArea()->subWindowList().isEmpty());
+    QCOMPARE(f.desktop->romFile(), rom);
+    QVERIFY(tree);
+    QVERIFY(editor);
+    QCOMPARE(box->text(), QStringLiteral("Unapplied"));
+    QCOMPARE(f.desktop->mdiArea()->subWindowList().size(), 2);
+    if (expected.isEmpty()) {
+        QCOMPARE(f.prompts.questions.size(), 1);
+        QVERIFY(f.prompts.errors.isEmpty());
+    } else {
+        QCOMPARE(f.prompts.errors.size(), 1);
+        QVERIFY2(f.prompts.errors.first().contains(path), qPrintable(f.prompts.errors.first()));
+        QVERIFY2(f.prompts.errors.first().contains(expected), qPrintable(f.prompts.errors.first()));
+    }
+    // The image open all along still writes.
+    QVERIFY(rom->WriteRomByte(RomPosition(1412987), 0x71).ok());
+}
+
+void tst_Desktop::openingTheOpenImageAgainReopensIt()
+{
+    DesktopFixture f;
+    TestImage image;
+    f.openThroughMenu(qPath(image));
+    QPointer<QWidget> editor = f.openEditor(QStringLiteral("root|psi"));
+    f.openThroughMenu(qPath(image)); // its own locks do not refuse it
+    QVERIFY(f.prompts.errors.isEmpty());
+    QVERIFY(f.desktop->isImageOpen());
+    QVERIFY(editor.isNull());
+}
+
+void tst_Desktop::anEditorDoesNotOpenOnAShortenedFile()
+{
+    DesktopFixture f;
+    TestImage image;
+    f.openThroughMenu(qPath(image));
+    std::filesystem::resize_file(image.path(), 1420000);
+    f.clickNode(QStringLiteral("root|enemies"));
+    f.clickNode(QStringLiteral("root|enemies"));
+    QVERIFY(!f.desktop->editorWindow(QStringLiteral("root|enemies")));
     QCOMPARE(f.prompts.errors.size(), 1);
-    QVERIFY2(f.prompts.errors.first().contains(path), qPrintable(f.prompts.errors.first()));
-    QVERIFY2(f.prompts.errors.first().contains(expected), qPrintable(f.prompts.errors.first()));
+    QVERIFY2(f.prompts.errors.first().contains(
+                 QStringLiteral("is now 1420000 bytes, shorter than when it was opened")),
+             qPrintable(f.prompts.errors.first()));
 }
 
 void tst_Desktop::commandLinePathOpensLikeTheMenu()

@@ -5,28 +5,45 @@
 #include "editors/enemies/enemy_record.h"
 #include "editors/items/item_form.h"
 
+#include <span>
+#include <vector>
+
 namespace tervik::enemies {
 
 std::string EnemyRow(const RomFile& rom, int enemy)
 {
-    return mdMain::PadZeros(std::to_string(enemy), 3) + ": " +
+    return mdMain::PadZeros(std::to_string(enemy + 1), 3) + ": " +
            ASCIIControl::ReadName(rom, namePosition(enemy), kNameLastOffset);
 }
 
-LabelTable enemyRows(const RomFile& rom)
+std::string EnemyRow(std::span<const Byte> record, int enemy)
 {
-    LabelTable rows;
-    rows.reserve(kEnemyCount);
-    for (int e = 0; e < kEnemyCount; ++e)
-        rows.push_back(EnemyRow(rom, e));
-    return rows;
+    return mdMain::PadZeros(std::to_string(enemy + 1), 3) + ": " +
+           ASCIIControl::DecodeName(record.subspan(kNameOffset, kNameLastOffset + 1));
 }
 
-LabelTable FillItemList(const RomFile& rom)
+RomStatus enemyRows(const RomFile& rom, LabelTable& rows)
 {
-    LabelTable rows = items::itemNames(rom);
-    rows.insert(rows.begin(), "Nothing");
-    return rows;
+    std::vector<Byte> table(static_cast<std::size_t>(kEnemyCount * kRecordSize));
+    rows.clear();
+    const RomStatus status = rom.read(kTablePosition, table);
+    if (!status.ok())
+        return status;
+    rows.reserve(kEnemyCount);
+    for (int e = 0; e < kEnemyCount; ++e) {
+        rows.push_back(EnemyRow(std::span<const Byte>(table).subspan(
+                                    static_cast<std::size_t>(e * kRecordSize), kRecordSize),
+                                e));
+    }
+    return status;
+}
+
+RomStatus FillItemList(const RomFile& rom, LabelTable& rows)
+{
+    const RomStatus status = items::itemNames(rom, rows);
+    if (status.ok())
+        rows.insert(rows.begin(), "Nothing");
+    return status;
 }
 
 const LabelTable& FillItemFreqList()
@@ -84,20 +101,29 @@ ArgListKinds BuildArgListKinds()
     return kinds;
 }
 
-LabelTable argumentRows(const RomFile& rom, ArgListKind kind)
+RomStatus argumentRows(const RomFile& rom, ArgListKind kind, LabelTable& rows)
 {
     const LabelTable& actions = BattleActionLabels();
+    RomStatus status = RomStatus::success();
+    rows.clear();
     switch (kind) {
     case ArgListKind::ArgActions:
-        return actions;
+        rows = actions;
+        break;
     case ArgListKind::ArgPsi:
-        return LabelTable(actions.begin() + kFirstPsiAction, actions.end());
+        rows.assign(actions.begin() + kFirstPsiAction, actions.end());
+        break;
     case ArgListKind::ArgEnemies:
-        return enemyRows(rom);
+        status = enemyRows(rom, rows);
+        break;
     case ArgListKind::ArgItems:
-        return items::itemNames(rom);
+        status = items::itemNames(rom, rows);
+        break;
     }
-    return LabelTable();
+    if (!status.ok())
+        return status;
+    rows.insert(rows.begin(), std::string(kNoArgumentRow));
+    return status;
 }
 
 } // namespace tervik::enemies

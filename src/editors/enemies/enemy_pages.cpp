@@ -60,13 +60,14 @@ StatsForm showStats(const RecordBuffer& buffer)
     form.exp = decimalText(numberAt(buffer, kExpOffset, 4));
     form.money = decimalText(numberAt(buffer, kMoneyOffset, 2));
     form.speed = byteText(buffer, kSpeedOffset);
-    form.offense = byteText(buffer, kOffenseOffset);
-    form.defense = byteText(buffer, kDefenseOffset);
+    form.offense = decimalText(numberAt(buffer, kOffenseOffset, 2));
+    form.defense = decimalText(numberAt(buffer, kDefenseOffset, 2));
     form.item = static_cast<int>(byteAt(buffer, kItemOffset));
     form.itemFreq = static_cast<int>(byteAt(buffer, kItemFreqOffset));
     form.status = byteText(buffer, kStatusOffset);
     form.level = byteText(buffer, kLevelOffset);
     form.guts = byteText(buffer, kGutsOffset);
+    form.luck = byteText(buffer, kLuckOffset);
     form.iq = byteText(buffer, kIqOffset);
     form.missRate = byteText(buffer, kMissRateOffset);
     form.type = static_cast<int>(byteAt(buffer, kTypeOffset));
@@ -84,11 +85,12 @@ std::vector<FieldError> storeStats(const StatsForm& form, RecordBuffer& buffer)
     const std::uint32_t exp = check.number(form.exp, kLongMax, "txtExp", "Exp");
     const std::uint32_t money = check.number(form.money, kWordMax, "txtMoney", "Money");
     const std::uint32_t speed = check.number(form.speed, kByteMax, "txtSpeed", "Speed");
-    const std::uint32_t offense = check.number(form.offense, kByteMax, "txtOffense", "Offense");
-    const std::uint32_t defense = check.number(form.defense, kByteMax, "txtDefense", "Defense");
+    const std::uint32_t offense = check.number(form.offense, kWordMax, "txtOffense", "Offense");
+    const std::uint32_t defense = check.number(form.defense, kWordMax, "txtDefense", "Defense");
     const std::uint32_t status = check.number(form.status, kByteMax, "txtStatus", "Status");
     const std::uint32_t level = check.number(form.level, kByteMax, "txtLevel", "Level");
     const std::uint32_t guts = check.number(form.guts, kByteMax, "txtGuts", "Guts");
+    const std::uint32_t luck = check.number(form.luck, kByteMax, "txtLuck", "Luck");
     const std::uint32_t iq = check.number(form.iq, kByteMax, "txtIQ", "IQ");
     const std::uint32_t miss = check.number(form.missRate, kByteMax, "txtMiss", "Miss Rate");
     if (form.type < 0)
@@ -104,13 +106,14 @@ std::vector<FieldError> storeStats(const StatsForm& form, RecordBuffer& buffer)
     putNumber(buffer, kExpOffset, 4, exp);
     putWord(buffer, kMoneyOffset, money);
     putByte(buffer, kSpeedOffset, speed);
-    putByte(buffer, kOffenseOffset, offense);
-    putByte(buffer, kDefenseOffset, defense);
+    putWord(buffer, kOffenseOffset, offense);
+    putWord(buffer, kDefenseOffset, defense);
     putByte(buffer, kItemOffset, static_cast<std::uint32_t>(form.item));
     putByte(buffer, kItemFreqOffset, static_cast<std::uint32_t>(form.itemFreq));
     putByte(buffer, kStatusOffset, status);
     putByte(buffer, kLevelOffset, level);
     putByte(buffer, kGutsOffset, guts);
+    putByte(buffer, kLuckOffset, luck);
     putByte(buffer, kIqOffset, iq);
     putByte(buffer, kMissRateOffset, miss);
     putByte(buffer, kTypeOffset, static_cast<std::uint32_t>(form.type));
@@ -139,7 +142,7 @@ std::vector<FieldError> storeActions(const ActionsForm& form, RecordBuffer& buff
         if (form.arguments[k] < 0 || form.arguments[k] > static_cast<int>(kByteMax)) {
             const std::string n = std::to_string(k + 1);
             check.refuse("cbArg" + n, "Argument " + n,
-                         "one of the first 255 rows of its list, as its byte holds 0 to 255");
+                         "one of the first 256 rows of its list, as its byte holds 0 to 255");
         }
     }
     const std::uint32_t start = check.hexAddress(form.startText, "txtStartText", "Start Text");

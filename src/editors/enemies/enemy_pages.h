@@ -28,7 +28,7 @@ struct StatsForm
     std::string name;
     bool nameChanged = false; // an untouched name keeps its 25 bytes, leftovers after its 0 too
     std::string hp, pp, exp, money;
-    std::string speed, offense, defense, status, level, guts, iq, missRate;
+    std::string speed, offense, defense, status, level, guts, luck, iq, missRate;
     int item = 0;
     int itemFreq = 0;
     int type = 0; // -1 when the typed text matches no row
@@ -37,7 +37,7 @@ struct StatsForm
 struct ActionsForm
 {
     std::array<int, kActionSlots> actions{};
-    std::array<int, kActionSlots> arguments{}; // argument bytes: row + 1, 0 for none
+    std::array<int, kActionSlots> arguments{}; // argument bytes: the row, 0 for "(none)"
     int order = 0;
     int finalAction = 0;
     std::string startText, deathText, maxCall;

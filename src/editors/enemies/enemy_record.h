@@ -15,8 +15,8 @@ inline constexpr int kEnemyCount = 230;
 using RecordBuffer = std::array<Byte, kRecordSize>;
 
 // Offsets within an EnemyRecord. Words and longs are stored low byte first. The bytes at 26, 29,
-// 32, 44, 48, 52, 57, 59, 63-67, 84-86, 91 and 93 are never shown; an apply writes back what it
-// has just read there.
+// 32, 44, 48, 52, 63-67, 84, 86, 91 and 93 are never shown; an apply writes back what it has just
+// read there.
 inline constexpr int kTheFlagOffset = 0; // byte: 0 clear, 1 ticked, 2 grey
 inline constexpr int kNameOffset = 1;    // 25 bytes of game text
 inline constexpr std::int16_t kNameLastOffset = 24;
@@ -33,17 +33,18 @@ inline constexpr int kDeathTextOffset = 49;    // 24-bit text address
 inline constexpr int kPaletteOffset = 53;      // byte
 inline constexpr int kLevelOffset = 54;        // byte
 inline constexpr int kMusicOffset = 55;        // byte
-inline constexpr int kOffenseOffset = 56;      // byte
-inline constexpr int kDefenseOffset = 58;      // byte
+inline constexpr int kOffenseOffset = 56;      // word
+inline constexpr int kDefenseOffset = 58;      // word
 inline constexpr int kSpeedOffset = 60;        // byte
 inline constexpr int kGutsOffset = 61;         // byte
-inline constexpr int kIqOffset = 62;           // byte
+inline constexpr int kLuckOffset = 62;         // byte
 inline constexpr int kMissRateOffset = 68;     // byte
 inline constexpr int kOrderOffset = 69;        // byte: 0 to 3
 inline constexpr int kActionOffset = 70;       // four words, actions 1 to 4
 inline constexpr int kFinalActionOffset = 78;  // word
 inline constexpr int kArgumentOffset = 80;     // four bytes: argument row + 1, 0 for none
 inline constexpr int kActionSlots = 4;
+inline constexpr int kIqOffset = 85;         // byte
 inline constexpr int kItemFreqOffset = 87;   // byte: drop chance 2^n / 128
 inline constexpr int kItemOffset = 88;       // byte: 0 nothing, else item number
 inline constexpr int kStatusOffset = 89;     // byte

@@ -2,8 +2,10 @@
 
 #include "codec/ascii_control.h"
 #include "editors/enemies/enemy_pages.h"
+#include "editors/items/item_record.h"
 #include "shell/form_widgets.h"
 #include "shell/game_text.h"
+#include "shell/image_events.h"
 #include "shell/shell_art.h"
 #include "shell/user_prompts.h"
 #include "shell/value_list.h"
@@ -86,10 +88,12 @@ template <typename Handler> void selectAndLoad(QComboBox* chooser, int row, Hand
 
 } // namespace
 
-frmEnemies::frmEnemies(RomFile& rom, UserPrompts& prompts, QWidget* parent)
-    : QWidget(parent), m_rom(rom), m_prompts(prompts),
+frmEnemies::frmEnemies(RomFile& rom, UserPrompts& prompts, ImageEvents& events, QWidget* parent)
+    : QWidget(parent), m_rom(rom), m_prompts(prompts), m_events(events),
       m_actionRows(toQStringList(BattleActionLabels())),
-      m_psiRows(m_actionRows.mid(kFirstPsiAction))
+      m_argActionRows(QStringList{QString::fromLatin1(kNoArgumentRow)} + m_actionRows),
+      m_argPsiRows(QStringList{QString::fromLatin1(kNoArgumentRow)} +
+                   m_actionRows.mid(kFirstPsiAction))
 {
     setObjectName(QStringLiteral("frmEnemies"));
     setWindowTitle(tr("Enemies"));
@@ -150,7 +154,8 @@ void frmEnemies::createStatsPage(QGroupBox* frame)
         {&m_txtStatus, "txtStatus", 13, QT_TR_NOOP("Status:")},
         {&m_txtLevel, "txtLevel", 14, QT_TR_NOOP("Level:")},
         {&m_txtGuts, "txtGuts", 15, QT_TR_NOOP("Guts:")},
-        {&m_txtIQ, "txtIQ", 16, QT_TR_NOOP("IQ:")},
+        {&m_txtLuck, "txtLuck", 16, QT_TR_NOOP("Luck:")},
+        {&m_txtIQ, "txtIQ", 38, QT_TR_NOOP("IQ:")},
     };
     int row = 2;
     for (const auto& number : numbers) {
@@ -227,12 +232,49 @@ void frmEnemies::connectSignals()
     connect(m_cbActEnemy, &QComboBox::currentIndexChanged, this, &frmEnemies::onActionsEnemyPicked);
     connect(m_cbGfxEnemies, &QComboBox::currentIndexChanged, this, &frmEnemies::onGfxEnemyPicked);
     connect(m_apply, &QPushButton::clicked, this, &frmEnemies::onApply);
+    connect(&m_events, &ImageEvents::enemyRenamed, this, &frmEnemies::onEnemyRenamed);
+    connect(&m_events, &ImageEvents::itemRenamed, this, &frmEnemies::onItemRenamed);
+}
+
+bool frmEnemies::reportRead(const RomStatus& status)
+{
+    if (!status.ok())
+        m_prompts.showError(this, readFailureMessage(m_rom, status));
+    return status.ok();
+}
+
+void frmEnemies::onEnemyRenamed(int record)
+{
+    RecordBuffer buffer{};
+    if (!enemies::readRecord(m_rom, record, buffer).ok())
+        return;
+    const QString row = fromGameText(EnemyRow(buffer, record));
+    // Renaming a row changes no selection, so nothing is loaded.
+    for (QComboBox* chooser : {m_cbEnemy, m_cbActEnemy, m_cbGfxEnemies})
+        chooser->setItemText(record, row);
+    for (int k = 0; k < kActionSlots; ++k) {
+        if (m_argKinds[k] == ArgListKind::ArgEnemies)
+            m_cbArg[k]->setItemText(record + 1, row);
+    }
+}
+
+void frmEnemies::onItemRenamed(int item)
+{
+    const QString name =
+        fromGameText(ASCIIControl::ReadName(m_rom, items::namePosition(item), kNameLastOffset));
+    m_cbItem->setItemText(item, name);
+    for (int k = 0; k < kActionSlots; ++k) {
+        if (m_argKinds[k] == ArgListKind::ArgItems)
+            m_cbArg[k]->setItemText(item, name);
+    }
 }
 
 void frmEnemies::loadSequence()
 {
     setValueRows(m_cbItemFreq, toQStringList(FillItemFreqList()));
-    setValueRows(m_cbItem, toQStringList(FillItemList(m_rom)));
+    LabelTable itemRows;
+    reportRead(FillItemList(m_rom, itemRows));
+    setValueRows(m_cbItem, toQStringList(itemRows));
     setValueRows(m_cbType, toQStringList(FillTypeList()));
     m_cbType->setCurrentIndex(-1);
 
@@ -253,7 +295,9 @@ void frmEnemies::loadSequence()
         const QSignalBlocker blockEnemy(m_cbEnemy);
         const QSignalBlocker blockActEnemy(m_cbActEnemy);
         const QSignalBlocker blockGfxEnemy(m_cbGfxEnemies);
-        const QStringList rows = toQStringList(enemyRows(m_rom));
+        LabelTable enemies;
+        reportRead(enemyRows(m_rom, enemies));
+        const QStringList rows = toQStringList(enemies);
         setValueRows(m_cbEnemy, rows);
         setValueRows(m_cbActEnemy, rows);
         setValueRows(m_cbGfxEnemies, rows);
@@ -284,16 +328,26 @@ QComboBox* frmEnemies::chooserOf(int page) const
 
 bool frmEnemies::readRecord(int enemy, RecordBuffer& buffer)
 {
-    const RomStatus status = enemies::readRecord(m_rom, enemy, buffer);
-    if (!status.ok())
-        m_prompts.showError(this, readFailureMessage(m_rom, status));
-    return status.ok();
+    return reportRead(enemies::readRecord(m_rom, enemy, buffer));
+}
+
+bool frmEnemies::loadRecord(int page, int enemy, RecordBuffer& buffer)
+{
+    if (enemy < 0)
+        return false;
+    int& shown = m_shownEnemy[static_cast<std::size_t>(page - 1)];
+    if (!readRecord(enemy, buffer)) {
+        returnToShownRow(chooserOf(page), shown);
+        return false;
+    }
+    shown = enemy;
+    return true;
 }
 
 void frmEnemies::onStatsEnemyPicked(int enemy)
 {
     RecordBuffer buffer{};
-    if (enemy < 0 || !readRecord(enemy, buffer))
+    if (!loadRecord(StatsPage, enemy, buffer))
         return;
     const StatsForm form = showStats(buffer);
     m_storedTheFlag = form.theFlag;
@@ -314,6 +368,7 @@ void frmEnemies::onStatsEnemyPicked(int enemy)
     m_txtStatus->setText(fromGameText(form.status));
     m_txtLevel->setText(fromGameText(form.level));
     m_txtGuts->setText(fromGameText(form.guts));
+    m_txtLuck->setText(fromGameText(form.luck));
     m_txtIQ->setText(fromGameText(form.iq));
     m_txtMiss->setText(fromGameText(form.missRate));
     showValue(m_cbType, form.type);
@@ -322,14 +377,15 @@ void frmEnemies::onStatsEnemyPicked(int enemy)
 void frmEnemies::onActionsEnemyPicked(int enemy)
 {
     RecordBuffer buffer{};
-    if (enemy < 0 || !readRecord(enemy, buffer))
+    if (!loadRecord(ActionsPage, enemy, buffer))
         return;
     const ActionsForm form = showActions(buffer);
     for (int k = 0; k < kActionSlots; ++k)
         showValue(m_cbAct[k], form.actions[k]);
-    RefillArgLists();
+    if (!RefillArgLists())
+        return;
     for (int k = 0; k < kActionSlots; ++k)
-        showArgument(m_cbArg[k], form.arguments[k]);
+        showValue(m_cbArg[k], form.arguments[k]);
     m_txtStartText->setText(fromGameText(form.startText));
     m_txtDeathText->setText(fromGameText(form.deathText));
     m_txtMaxCall->setText(fromGameText(form.maxCall));
@@ -337,7 +393,7 @@ void frmEnemies::onActionsEnemyPicked(int enemy)
     showValue(m_cbOrder, form.order);
 }
 
-void frmEnemies::RefillArgLists()
+bool frmEnemies::RefillArgLists()
 {
     for (int k = 0; k < kActionSlots; ++k) {
         const int action = shownValue(m_cbAct[k]);
@@ -347,25 +403,31 @@ void frmEnemies::RefillArgLists()
                                      : ArgListKind::ArgActions;
         switch (kind) {
         case ArgListKind::ArgActions:
-            setValueRows(m_cbArg[k], m_actionRows);
+            setValueRows(m_cbArg[k], m_argActionRows);
             break;
         case ArgListKind::ArgPsi:
-            setValueRows(m_cbArg[k], m_psiRows);
+            setValueRows(m_cbArg[k], m_argPsiRows);
             break;
         case ArgListKind::ArgEnemies:
-        case ArgListKind::ArgItems:
+        case ArgListKind::ArgItems: {
             // Read from the image again for each list so filled.
-            setValueRows(m_cbArg[k], toQStringList(argumentRows(m_rom, kind)));
+            LabelTable rows;
+            if (!reportRead(argumentRows(m_rom, kind, rows)))
+                return false;
+            setValueRows(m_cbArg[k], toQStringList(rows));
             break;
         }
-        m_cbArg[k]->setCurrentIndex(-1);
+        }
+        m_argKinds[k] = kind;
+        m_cbArg[k]->setCurrentIndex(0); // "(none)" until the record says otherwise
     }
+    return true;
 }
 
 void frmEnemies::onGfxEnemyPicked(int enemy)
 {
     RecordBuffer buffer{};
-    if (enemy < 0 || !readRecord(enemy, buffer))
+    if (!loadRecord(GfxPage, enemy, buffer))
         return;
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
@@ -407,6 +469,7 @@ void frmEnemies::onApply()
         form.status = textOf(m_txtStatus);
         form.level = textOf(m_txtLevel);
         form.guts = textOf(m_txtGuts);
+        form.luck = textOf(m_txtLuck);
         form.iq = textOf(m_txtIQ);
         form.missRate = textOf(m_txtMiss);
         form.item = shownValue(m_cbItem);
@@ -424,7 +487,7 @@ void frmEnemies::onApply()
         ActionsForm form;
         for (int k = 0; k < kActionSlots; ++k) {
             form.actions[k] = shownValue(m_cbAct[k]);
-            form.arguments[k] = shownArgument(m_cbArg[k]);
+            form.arguments[k] = shownValue(m_cbArg[k]);
         }
         form.order = shownValue(m_cbOrder);
         form.finalAction = shownValue(m_cbFinalAct);
@@ -448,8 +511,10 @@ void frmEnemies::onApply()
     }
 
     const RomStatus status = writeRecord(m_rom, enemy, buffer);
-    if (status.ok() && page == StatsPage)
+    if (status.ok() && page == StatsPage && m_txtName->text() != m_shownName) {
         m_shownName = m_txtName->text();
+        emit m_events.enemyRenamed(enemy);
+    }
     if (!status.ok()) {
         m_prompts.showError(this, writeFailureMessage(m_rom, status));
         return;

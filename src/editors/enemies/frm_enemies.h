@@ -17,6 +17,7 @@ class QTabWidget;
 
 namespace tervik {
 
+class ImageEvents;
 class RomFile;
 class UserPrompts;
 
@@ -37,13 +38,14 @@ public:
         GfxPage = 3
     };
 
-    frmEnemies(RomFile& rom, UserPrompts& prompts, QWidget* parent = nullptr);
+    frmEnemies(RomFile& rom, UserPrompts& prompts, ImageEvents& events, QWidget* parent = nullptr);
 
     [[nodiscard]] int currentPage() const;
     [[nodiscard]] const enemies::ArgListKinds& argListKinds() const { return m_argListKinds; }
 
-    // Clears the four argument lists and fills each from the kind of the action beside it.
-    void RefillArgLists();
+    // Clears the four argument lists and fills each from the kind of the action beside it. False
+    // when the names it lists could not be read (the failure has been shown).
+    bool RefillArgLists();
 
 private:
     void createStatsPage(QGroupBox* frame);
@@ -56,14 +58,26 @@ private:
     void onActionsEnemyPicked(int enemy);
     void onGfxEnemyPicked(int enemy);
     void onApply();
+    // A name written by an apply shows at once in every list built from the image's names.
+    void onEnemyRenamed(int record);
+    void onItemRenamed(int item);
+    bool reportRead(const RomStatus& status);
     bool readRecord(int enemy, enemies::RecordBuffer& buffer);
+    // Reads the record a page's chooser picked; on failure puts the chooser back.
+    bool loadRecord(int page, int enemy, enemies::RecordBuffer& buffer);
     [[nodiscard]] QComboBox* chooserOf(int page) const;
 
     RomFile& m_rom;
     UserPrompts& m_prompts;
+    ImageEvents& m_events;
     enemies::ArgListKinds m_argListKinds{};
+    // The record each page shows, by page - 1; -1 before the first load.
+    std::array<int, 3> m_shownEnemy{-1, -1, -1};
+    // The kind of list each argument list holds now.
+    std::array<enemies::ArgListKind, enemies::kActionSlots> m_argKinds{};
     QStringList m_actionRows;
-    QStringList m_psiRows;
+    QStringList m_argActionRows; // "(none)", then the action labels
+    QStringList m_argPsiRows;    // "(none)", then the action labels from the PSI rows on
 
     QTabWidget* m_strip = nullptr;
     std::array<QGroupBox*, 3> m_frames{};
@@ -83,6 +97,7 @@ private:
     QLineEdit* m_txtStatus = nullptr;
     QLineEdit* m_txtLevel = nullptr;
     QLineEdit* m_txtGuts = nullptr;
+    QLineEdit* m_txtLuck = nullptr;
     QLineEdit* m_txtIQ = nullptr;
     QComboBox* m_cbItem = nullptr;
     QComboBox* m_cbItemFreq = nullptr;

@@ -6,6 +6,7 @@
 #include "editors/items/item_form.h"
 #include "shell/form_widgets.h"
 #include "shell/game_text.h"
+#include "shell/image_events.h"
 #include "shell/shell_art.h"
 #include "shell/user_prompts.h"
 #include "shell/value_list.h"
@@ -37,8 +38,8 @@ QCheckBox* checkBox(QWidget* parent, const QString& name, const QString& caption
 
 } // namespace
 
-frmItems::frmItems(RomFile& rom, UserPrompts& prompts, QWidget* parent)
-    : QWidget(parent), m_rom(rom), m_prompts(prompts)
+frmItems::frmItems(RomFile& rom, UserPrompts& prompts, ImageEvents& events, QWidget* parent)
+    : QWidget(parent), m_rom(rom), m_prompts(prompts), m_events(events)
 {
     setObjectName(QStringLiteral("frmItems"));
     setWindowTitle(tr("Item Editing"));
@@ -130,7 +131,11 @@ void frmItems::loadItemList()
     {
         const QSignalBlocker block(m_cbItem);
         setValueRows(m_cbEffect, toQStringList(BattleActionLabels()));
-        setValueRows(m_cbItem, toQStringList(itemNames(m_rom)));
+        LabelTable names;
+        const RomStatus status = itemNames(m_rom, names);
+        if (!status.ok())
+            m_prompts.showError(this, readFailureMessage(m_rom, status));
+        setValueRows(m_cbItem, toQStringList(names));
     }
     // Row 0, item 1: its record is shown once, on purpose.
     onItemPicked(0);
@@ -149,8 +154,10 @@ void frmItems::onItemPicked(int row)
     const RomStatus status = readItem(m_rom, row + kFirstItem, bytes);
     if (!status.ok()) {
         m_prompts.showError(this, readFailureMessage(m_rom, status));
+        returnToShownRow(m_cbItem, m_shownRow);
         return;
     }
+    m_shownRow = row;
     const ItemForm form = showItem(bytes);
     m_shownName = fromGameText(form.name);
     m_txtName->setText(m_shownName);
@@ -163,7 +170,14 @@ void frmItems::onItemPicked(int row)
     m_txtSpecial->setText(fromGameText(form.special));
     m_txtHelp->setText(fromGameText(form.help));
     m_chkInfinate->setChecked(form.flags.infinite);
-    m_chkPerm->setChecked(form.flags.permanent);
+    // Partly ticked only where the record has one of the two bits; a click then sets or clears
+    // both.
+    m_storedFlags = form.storedFlags;
+    m_chkPerm->setTristate(form.flags.permanent == ItemFlags::Permanent::One);
+    m_chkPerm->setCheckState(form.flags.permanent == ItemFlags::Permanent::Both ? Qt::Checked
+                             : form.flags.permanent == ItemFlags::Permanent::One
+                                 ? Qt::PartiallyChecked
+                                 : Qt::Unchecked);
     m_chkChicken->setChecked(form.flags.chicken);
     m_chkPoo->setChecked(form.flags.poo);
     m_chkJeff->setChecked(form.flags.jeff);
@@ -179,14 +193,17 @@ ItemFlags frmItems::shownFlags() const
     flags.jeff = m_chkJeff->isChecked();
     flags.poo = m_chkPoo->isChecked();
     flags.chicken = m_chkChicken->isChecked();
-    flags.permanent = m_chkPerm->isChecked();
+    flags.permanent = m_chkPerm->checkState() == Qt::Checked ? ItemFlags::Permanent::Both
+                      : m_chkPerm->checkState() == Qt::PartiallyChecked
+                          ? ItemFlags::Permanent::One
+                          : ItemFlags::Permanent::Neither;
     flags.infinite = m_chkInfinate->isChecked();
     return flags;
 }
 
 Byte frmItems::BuildByte8() const
 {
-    return packFlags(shownFlags());
+    return packFlags(shownFlags(), m_storedFlags);
 }
 
 void frmItems::onApply()
@@ -214,6 +231,7 @@ void frmItems::onApply()
     form.special = toGameText(m_txtSpecial->text());
     form.help = toGameText(m_txtHelp->text());
     form.flags = shownFlags();
+    form.storedFlags = bytes[kFlagsOffset];
     const std::vector<FieldError> errors = storeItem(form, bytes);
     if (!errors.empty()) {
         reportFieldErrors(m_prompts, this, errors);
@@ -225,8 +243,10 @@ void frmItems::onApply()
         m_prompts.showError(this, writeFailureMessage(m_rom, status));
         return;
     }
-    if (form.nameChanged)
+    if (form.nameChanged) {
         m_cbItem->setItemText(row, fromGameText(mdMain::FilterGameText(form.name)));
+        emit m_events.itemRenamed(item);
+    }
     onItemPicked(row); // show what now stands in the image
 }
 

@@ -12,6 +12,7 @@ class QPushButton;
 
 namespace tervik {
 
+class ImageEvents;
 class RomFile;
 class UserPrompts;
 
@@ -23,9 +24,10 @@ class frmItems : public QWidget
 public:
     static constexpr QSize kWindowSize{680, 420};
 
-    frmItems(RomFile& rom, UserPrompts& prompts, QWidget* parent = nullptr);
+    frmItems(RomFile& rom, UserPrompts& prompts, ImageEvents& events, QWidget* parent = nullptr);
 
-    // The flags byte packed from the seven check boxes.
+    // The flags byte packed from the seven check boxes; a partly ticked "Permanent" keeps its two
+    // bits as the record holds them.
     [[nodiscard]] Byte BuildByte8() const;
 
 private:
@@ -38,6 +40,7 @@ private:
 
     RomFile& m_rom;
     UserPrompts& m_prompts;
+    ImageEvents& m_events;
     QComboBox* m_cbItem = nullptr;
     QLineEdit* m_txtName = nullptr;
     QComboBox* m_cbEffect = nullptr;
@@ -56,7 +59,9 @@ private:
     QCheckBox* m_chkChicken = nullptr;
     QCheckBox* m_chkInfinate = nullptr;
     QPushButton* m_apply = nullptr;
-    QString m_shownName; // the name as the window last showed it
+    QString m_shownName;    // the name as the window last showed it
+    Byte m_storedFlags = 0; // the flags byte of the record shown, as read
+    int m_shownRow = -1;    // the row whose record the form shows
 };
 
 } // namespace tervik

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <span>
+#include <vector>
 
 namespace tervik::items {
 
@@ -27,7 +28,10 @@ ItemFlags unpackFlags(Byte flags)
     const std::string s = mdMain::PadZeros(mdMain::ToBinary(flags), 8);
     ItemFlags result;
     result.infinite = s[0] == '0';
-    result.permanent = s[1] == '1' || s[2] == '1';
+    const int permanentBits = (s[1] == '1' ? 1 : 0) + (s[2] == '1' ? 1 : 0);
+    result.permanent = permanentBits == 2   ? ItemFlags::Permanent::Both
+                       : permanentBits == 1 ? ItemFlags::Permanent::One
+                                            : ItemFlags::Permanent::Neither;
     result.chicken = s[3] == '1';
     result.poo = s[4] == '1';
     result.jeff = s[5] == '1';
@@ -36,22 +40,34 @@ ItemFlags unpackFlags(Byte flags)
     return result;
 }
 
-Byte packFlags(const ItemFlags& flags)
+Byte packFlags(const ItemFlags& flags, Byte stored)
 {
     const auto digit = [](bool set) { return set ? '1' : '0'; };
-    const std::string s = {digit(!flags.infinite), digit(flags.permanent), digit(flags.permanent),
-                           digit(flags.chicken),   digit(flags.poo),       digit(flags.jeff),
+    bool bit6 = flags.permanent == ItemFlags::Permanent::Both;
+    bool bit5 = bit6;
+    if (flags.permanent == ItemFlags::Permanent::One) {
+        bit6 = (stored & 0x40) != 0;
+        bit5 = (stored & 0x20) != 0;
+    }
+    const std::string s = {digit(!flags.infinite), digit(bit6),      digit(bit5),
+                           digit(flags.chicken),   digit(flags.poo), digit(flags.jeff),
                            digit(flags.paula),     digit(flags.ness)};
     return static_cast<Byte>(mdMain::FromBinary(s));
 }
 
-LabelTable itemNames(const RomFile& rom)
+RomStatus itemNames(const RomFile& rom, LabelTable& names)
 {
-    LabelTable rows;
-    rows.reserve(kItemCount);
-    for (int k = kFirstItem; k <= kLastItem; ++k)
-        rows.push_back(ASCIIControl::ReadName(rom, namePosition(k), kNameLastOffset));
-    return rows;
+    std::vector<Byte> table(static_cast<std::size_t>(kItemCount * kRecordSize));
+    names.clear();
+    const RomStatus status = rom.read(recordPosition(kFirstItem), table);
+    if (!status.ok())
+        return status;
+    names.reserve(kItemCount);
+    for (int k = 0; k < kItemCount; ++k) {
+        names.push_back(ASCIIControl::DecodeName(std::span<const Byte>(table).subspan(
+            static_cast<std::size_t>(k * kRecordSize + kNameOffset), kNameLastOffset + 1)));
+    }
+    return status;
 }
 
 RomStatus readItem(const RomFile& rom, int item, ItemBytes& bytes)
@@ -73,6 +89,7 @@ ItemForm showItem(const ItemBytes& bytes)
     form.special = byteText(bytes, kSpecialOffset);
     form.help = hexAddressText(numberAt(bytes, kHelpOffset, 3));
     form.flags = unpackFlags(bytes[kFlagsOffset]);
+    form.storedFlags = bytes[kFlagsOffset];
     return form;
 }
 
@@ -83,8 +100,7 @@ std::vector<FieldError> storeItem(const ItemForm& form, ItemBytes& bytes)
     if (form.nameChanged)
         name = check.name(form.name, kNameLastOffset + 1, "txtName", "Name");
     const std::uint32_t cost = check.number(form.cost, kWordMax, "txtCost", "Cost");
-    const std::string_view typed = trimSpaces(form.type);
-    const std::uint32_t type = check.number(typed.substr(0, 3), kByteMax, "txtType", "Type");
+    const std::uint32_t type = check.number(form.type, kByteMax, "txtType", "Type");
     const std::uint32_t strength = check.number(form.strength, kByteMax, "txtStrength", "Strength");
     const std::uint32_t power = check.number(form.power, kByteMax, "txtPower", "Extra Power");
     const std::uint32_t ep = check.number(form.ep, kByteMax, "txtEP", "E.P. Increase");
@@ -97,7 +113,7 @@ std::vector<FieldError> storeItem(const ItemForm& form, ItemBytes& bytes)
         std::copy(name.begin(), name.end(), bytes.begin() + kNameOffset);
     putByte(bytes, kTypeOffset, type);
     putWord(bytes, kCostOffset, cost);
-    putByte(bytes, kFlagsOffset, packFlags(form.flags));
+    putByte(bytes, kFlagsOffset, packFlags(form.flags, form.storedFlags));
     putWord(bytes, kEffectOffset, static_cast<std::uint32_t>(form.effect));
     putByte(bytes, kStrengthOffset, strength);
     putByte(bytes, kEpOffset, ep);

@@ -73,8 +73,10 @@ void frmStore::onStorePicked(int store)
     const RomStatus status = mdStore::ReadStoreSlots(m_rom, store, itemSlots);
     if (!status.ok()) {
         m_prompts.showError(this, readFailureMessage(m_rom, status));
+        returnToShownRow(m_cmbstores, m_shownStore);
         return;
     }
+    m_shownStore = store;
     for (int k = 0; k < stores::kSlotCount; ++k)
         showValue(m_cmbitem[k], itemSlots[k]);
 }

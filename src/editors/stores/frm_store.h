@@ -34,6 +34,7 @@ private:
     QComboBox* m_cmbstores = nullptr;
     std::array<QComboBox*, stores::kSlotCount> m_cmbitem{};
     QPushButton* m_apply = nullptr;
+    int m_shownStore = -1; // the store whose slots the lists show
 };
 
 } // namespace tervik

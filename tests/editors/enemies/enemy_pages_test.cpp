@@ -19,7 +19,7 @@ TEST(EnemyTable, RecordsLieWhereTheGameKeepsThem)
     EXPECT_EQ(namePosition(229).value(), 1436671);
 }
 
-TEST(EnemyTable, EnemyRowPadsTheNumberToThreeDigits)
+TEST(EnemyTable, EnemyRowsNumberEnemiesAsTheGameDoes)
 {
     TestImage image;
     image.putName(namePosition(0), "Insane Cultist");
@@ -27,10 +27,14 @@ TEST(EnemyTable, EnemyRowPadsTheNumberToThreeDigits)
     image.putName(namePosition(229), "Giygas");
     auto opened = RomFile::open(image.path());
     ASSERT_TRUE(opened.file);
-    EXPECT_EQ(EnemyRow(*opened.file, 0), "000: Insane Cultist");
-    EXPECT_EQ(EnemyRow(*opened.file, 7), "007: Spiteful Crow");
-    EXPECT_EQ(EnemyRow(*opened.file, 229), "229: Giygas");
-    EXPECT_EQ(enemyRows(*opened.file).size(), 230u);
+    // Record e is the game's enemy e + 1.
+    EXPECT_EQ(EnemyRow(*opened.file, 0), "001: Insane Cultist");
+    EXPECT_EQ(EnemyRow(*opened.file, 7), "008: Spiteful Crow");
+    EXPECT_EQ(EnemyRow(*opened.file, 229), "230: Giygas");
+    LabelTable rows;
+    ASSERT_TRUE(enemyRows(*opened.file, rows).ok());
+    ASSERT_EQ(rows.size(), 230u);
+    EXPECT_EQ(rows[7], "008: Spiteful Crow");
 }
 
 TEST(EnemyTable, FixedListsHaveTheirRows)
@@ -78,15 +82,27 @@ TEST(ArgListKinds, ArgumentListsOfEachKind)
     image.putName(RomPosition(1397249 + 39), "Cracked bat");
     auto opened = RomFile::open(image.path());
     ASSERT_TRUE(opened.file);
-    const LabelTable psi = argumentRows(*opened.file, ArgListKind::ArgPsi);
-    ASSERT_EQ(psi.size(), 309u);
-    EXPECT_EQ(psi[0], "PSI Special 1");
-    EXPECT_EQ(psi[4], "PSI Fire 1");
-    EXPECT_EQ(argumentRows(*opened.file, ArgListKind::ArgActions).size(), 319u);
-    EXPECT_EQ(argumentRows(*opened.file, ArgListKind::ArgEnemies).size(), 230u);
-    const LabelTable items = argumentRows(*opened.file, ArgListKind::ArgItems);
-    ASSERT_EQ(items.size(), 253u);
-    EXPECT_EQ(items[0], "Cracked bat");
+    const auto rowsOf = [&opened](ArgListKind kind) {
+        LabelTable rows;
+        EXPECT_TRUE(argumentRows(*opened.file, kind, rows).ok());
+        return rows;
+    };
+    // Every list starts with "(none)" for the byte 0, so row k stands for byte k.
+    const LabelTable psi = rowsOf(ArgListKind::ArgPsi);
+    ASSERT_EQ(psi.size(), 310u);
+    EXPECT_EQ(psi[0], "(none)");
+    EXPECT_EQ(psi[1], "PSI Special 1");
+    EXPECT_EQ(psi[5], "PSI Fire 1");
+    const LabelTable actions = rowsOf(ArgListKind::ArgActions);
+    ASSERT_EQ(actions.size(), 320u);
+    EXPECT_EQ(actions[1], "No effect");
+    const LabelTable enemies = rowsOf(ArgListKind::ArgEnemies);
+    ASSERT_EQ(enemies.size(), 231u);
+    EXPECT_EQ(enemies[1].substr(0, 5), "001: ");
+    const LabelTable items = rowsOf(ArgListKind::ArgItems);
+    ASSERT_EQ(items.size(), 254u);
+    EXPECT_EQ(items[0], "(none)");
+    EXPECT_EQ(items[1], "Cracked bat");
 }
 
 namespace {
@@ -163,6 +179,8 @@ TEST(EnemyStats, RefusedFieldsChangeNothingAndAreAllNamed)
         {&StatsForm::money, "1.5", "txtMoney"},
         {&StatsForm::speed, "256", "txtSpeed"},
         {&StatsForm::iq, "+3", "txtIQ"},
+        {&StatsForm::luck, "256", "txtLuck"},
+        {&StatsForm::defense, "65536", "txtDefense"},
         {&StatsForm::missRate, "ten", "txtMiss"},
         {&StatsForm::level, "99999999999999999999", "txtLevel"},
     };
@@ -189,6 +207,29 @@ TEST(EnemyStats, RefusedFieldsChangeNothingAndAreAllNamed)
     EXPECT_EQ(errors[0].rule, "a whole number from 0 to 65535");
     EXPECT_EQ(errors[1].label, "IQ");
     EXPECT_EQ(errors[2].control, "cbType");
+}
+
+TEST(EnemyStats, OffenseAndDefenseAreWordsLuckAndIqBytesOfTheirOwn)
+{
+    // Defense 300 (0x2C, 0x01), Offense 0x0105, Luck at 62, IQ at 85.
+    RecordBuffer buffer =
+        recordWith({{56, 0x05}, {57, 0x01}, {58, 0x2C}, {59, 0x01}, {62, 7}, {85, 9}});
+    StatsForm form = showStats(buffer);
+    EXPECT_EQ(form.offense, "261");
+    EXPECT_EQ(form.defense, "300");
+    EXPECT_EQ(form.luck, "7");
+    EXPECT_EQ(form.iq, "9");
+    form.defense = "200";
+    form.offense = "65535";
+    form.luck = "1";
+    form.iq = "2";
+    ASSERT_TRUE(storeStats(form, buffer).empty());
+    EXPECT_EQ(buffer[56], 0xFF);
+    EXPECT_EQ(buffer[57], 0xFF);
+    EXPECT_EQ(buffer[58], 200);
+    EXPECT_EQ(buffer[59], 0); // not 456: the high byte is written too
+    EXPECT_EQ(buffer[62], 1);
+    EXPECT_EQ(buffer[85], 2);
 }
 
 TEST(EnemyActions, TextAddressesAndArguments)

@@ -8,12 +8,15 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 
+#include <filesystem>
 #include <random>
 #include <set>
 
@@ -35,9 +38,10 @@ std::set<int> ownedBytes(int page)
         add(0, 25);
         add(27, 27);
         add(33, 42);
-        for (int b : {54, 56, 58, 68})
-            bytes.insert(b);
-        add(60, 62);
+        bytes.insert(54);
+        add(56, 62); // Offense and Defense are words
+        bytes.insert(68);
+        bytes.insert(85); // IQ
         add(87, 89);
     } else if (page == frmEnemies::ActionsPage) {
         add(45, 47);
@@ -73,6 +77,10 @@ private slots:
     void clipboardHoldsTheGfxRecord();
     void refusedFieldsWriteNothing_data();
     void refusedFieldsWriteNothing();
+    void offenseDefenseLuckAndIq();
+    void renamesShowInEveryListAtOnce();
+    void aShortenedFileFailsTheLoadAndTheApply();
+    void anArgumentCanBeSetBackToNone();
     void longArgumentRowsAreRefused();
     void typedTypeMustMatchARow_data();
     void typedTypeMustMatchARow();
@@ -141,8 +149,9 @@ void tst_frmEnemies::opensOnStatsWithEnemyZeroOnEveryPage()
         auto* chooser = control<QComboBox>(name);
         QCOMPARE(chooser->count(), 230);
         QCOMPARE(chooser->currentIndex(), 0);
-        QCOMPARE(chooser->itemText(0), QStringLiteral("000: Enemy0"));
-        QCOMPARE(chooser->itemText(229), QStringLiteral("229: Enemy229"));
+        // Numbered as the game numbers enemies: row e is record e, enemy e + 1.
+        QCOMPARE(chooser->itemText(0), QStringLiteral("001: Enemy0"));
+        QCOMPARE(chooser->itemText(229), QStringLiteral("230: Enemy229"));
     }
     QCOMPARE(control<QLineEdit>("txtName")->text(), QStringLiteral("Enemy0"));
     auto* items = control<QComboBox>("cbItem");
@@ -203,10 +212,10 @@ void tst_frmEnemies::showsStoredNumbers()
 void tst_frmEnemies::tabWalksEachPageInReadingOrder_data()
 {
     QTest::addColumn<QStringList>("order");
-    QTest::newRow("Stats") << controlNames({"cbEnemy", "txtName", "chkThe", "txtHP", "txtPP",
-                                            "txtExp", "txtMoney", "txtSpeed", "txtOffense",
-                                            "txtDefense", "txtStatus", "txtLevel", "txtGuts",
-                                            "txtIQ", "cbItem", "cbItemFreq", "txtMiss", "cbType"});
+    QTest::newRow("Stats") << controlNames(
+        {"cbEnemy", "txtName", "chkThe", "txtHP", "txtPP", "txtExp", "txtMoney", "txtSpeed",
+         "txtOffense", "txtDefense", "txtStatus", "txtLevel", "txtGuts", "txtLuck", "txtIQ",
+         "cbItem", "cbItemFreq", "txtMiss", "cbType"});
     QTest::newRow("Actions") << controlNames(
         {"cbActEnemy", "cbAct1", "cbArg1", "cbAct2", "cbArg2", "cbAct3", "cbArg3", "cbAct4",
          "cbArg4", "cbOrder", "cbFinalAct", "txtStartText", "txtDeathText", "txtMaxCall"});
@@ -245,7 +254,7 @@ void tst_frmEnemies::applyChangesOnlyThePageBytes()
         setText("txtName", QStringLiteral("A"));
         for (const char* box :
              {"txtHP", "txtPP", "txtExp", "txtMoney", "txtSpeed", "txtOffense", "txtDefense",
-              "txtStatus", "txtLevel", "txtGuts", "txtIQ", "txtMiss"})
+              "txtStatus", "txtLevel", "txtGuts", "txtLuck", "txtIQ", "txtMiss"})
             setText(box, QStringLiteral("1"));
         control<QComboBox>("cbItem")->setCurrentIndex(1);
         control<QComboBox>("cbItemFreq")->setCurrentIndex(1);
@@ -345,19 +354,23 @@ void tst_frmEnemies::argumentListsFollowTheActionKinds()
     auto* arg2 = control<QComboBox>("cbArg2");
     auto* arg3 = control<QComboBox>("cbArg3");
     auto* arg4 = control<QComboBox>("cbArg4");
-    QCOMPARE(arg1->count(), 230);
-    QCOMPARE(arg1->currentText(), QStringLiteral("000: Enemy0"));
-    QCOMPARE(arg2->count(), 309);
-    QCOMPARE(arg2->itemText(0), QStringLiteral("PSI Special 1"));
+    // Each list starts with "(none)", so row k is byte k and the number shown is the one stored.
+    for (QComboBox* arg : {arg1, arg2, arg3, arg4})
+        QCOMPARE(arg->itemText(0), QStringLiteral("(none)"));
+    QCOMPARE(arg1->count(), 231);
+    QCOMPARE(arg1->currentText(), QStringLiteral("001: Enemy0"));
+    QCOMPARE(arg2->count(), 310);
+    QCOMPARE(arg2->itemText(1), QStringLiteral("PSI Special 1"));
     QCOMPARE(arg2->currentText(), QStringLiteral("PSI Fire 1"));
-    QCOMPARE(arg3->count(), 253);
+    QCOMPARE(arg3->count(), 254);
     QCOMPARE(arg3->currentText(), QStringLiteral("Item1"));
-    QCOMPARE(arg4->count(), 319);
+    QCOMPARE(arg4->count(), 320);
     QCOMPARE(arg4->currentText(), QStringLiteral("No effect"));
 
     chooser->setCurrentIndex(4);
-    QCOMPARE(arg1->currentText(), QStringLiteral("229: Enemy229"));
-    QCOMPARE(arg2->currentIndex(), -1); // byte 0: no row
+    QCOMPARE(arg1->currentText(), QStringLiteral("230: Enemy229"));
+    QCOMPARE(arg2->currentIndex(), 0); // byte 0
+    QCOMPARE(arg2->currentText(), QStringLiteral("(none)"));
 
     chooser->setCurrentIndex(6);
     QCOMPARE(control<QComboBox>("cbAct1")->currentText(), QStringLiteral("Doesn't work very well"));
@@ -373,15 +386,15 @@ void tst_frmEnemies::reloadAfterApplyFollowsTheNewKind()
     showPage(frmEnemies::ActionsPage);
     control<QComboBox>("cbActEnemy")->setCurrentIndex(1);
     auto* arg2 = control<QComboBox>("cbArg2");
-    QCOMPARE(arg2->count(), 319);
+    QCOMPARE(arg2->count(), 320);
     control<QComboBox>("cbAct2")->setCurrentIndex(62); // "Call for help"
-    QCOMPARE(arg2->count(), 319); // lists follow the actions only when a record loads
+    QCOMPARE(arg2->count(), 320); // lists follow the actions only when a record loads
     apply();
     QCOMPARE(record(1)[kActionOffset + 2], Byte{62});
     QCOMPARE(record(1)[kActionOffset + 3], Byte{0});
     QCOMPARE(record(1)[kArgumentOffset + 1], Byte{8});
-    QCOMPARE(arg2->count(), 230);
-    QCOMPARE(arg2->currentText(), QStringLiteral("007: Enemy7"));
+    QCOMPARE(arg2->count(), 231);
+    QCOMPARE(arg2->currentText(), QStringLiteral("008: Enemy7"));
 }
 
 void tst_frmEnemies::clipboardHoldsTheGfxRecord()
@@ -467,19 +480,129 @@ void tst_frmEnemies::refusedFieldsWriteNothing()
     applyExpectingRefusal(box, label);
 }
 
+void tst_frmEnemies::offenseDefenseLuckAndIq()
+{
+    RecordBuffer bytes{};
+    bytes[kDefenseOffset] = 0x2C; // 300, low byte first
+    bytes[kDefenseOffset + 1] = 0x01;
+    bytes[kOffenseOffset + 1] = 0x01; // 256
+    bytes[kLuckOffset] = 11;
+    bytes[kIqOffset] = 22;
+    putRecord(3, bytes);
+    control<QComboBox>("cbEnemy")->setCurrentIndex(3);
+    QCOMPARE(control<QLineEdit>("txtDefense")->text(), QStringLiteral("300"));
+    QCOMPARE(control<QLineEdit>("txtOffense")->text(), QStringLiteral("256"));
+    QCOMPARE(control<QLineEdit>("txtLuck")->text(), QStringLiteral("11"));
+    QCOMPARE(control<QLineEdit>("txtIQ")->text(), QStringLiteral("22"));
+    QCOMPARE(child<QLabel>(m_window, QStringLiteral("lblArr_16"))->text(), QStringLiteral("Luck:"));
+    QCOMPARE(child<QLabel>(m_window, QStringLiteral("lblArr_38"))->text(), QStringLiteral("IQ:"));
+    setText("txtDefense", QStringLiteral("200"));
+    setText("txtOffense", QStringLiteral("65535"));
+    setText("txtLuck", QStringLiteral("1"));
+    setText("txtIQ", QStringLiteral("2"));
+    apply();
+    QVERIFY(m_desktop->prompts.errors.isEmpty());
+    const RecordBuffer stored = record(3);
+    QCOMPARE(stored[kDefenseOffset], Byte{200});
+    QCOMPARE(stored[kDefenseOffset + 1], Byte{0}); // 200, not 456
+    QCOMPARE(stored[kOffenseOffset], Byte{0xFF});
+    QCOMPARE(stored[kOffenseOffset + 1], Byte{0xFF});
+    QCOMPARE(stored[kLuckOffset], Byte{1});
+    QCOMPARE(stored[kIqOffset], Byte{2});
+}
+
+void tst_frmEnemies::renamesShowInEveryListAtOnce()
+{
+    RecordBuffer bytes{};
+    bytes[kActionOffset] = 62;      // "Call for help": the enemy rows
+    bytes[kArgumentOffset] = 5;     // enemy 5, record 4
+    bytes[kActionOffset + 2] = 140; // "Hand-Aid": the item names
+    bytes[kArgumentOffset + 1] = 7; // item 7
+    bytes[kArgumentOffset + 2] = 0;
+    putRecord(1, bytes);
+    showPage(frmEnemies::ActionsPage);
+    control<QComboBox>("cbActEnemy")->setCurrentIndex(1);
+    showPage(frmEnemies::StatsPage);
+    control<QComboBox>("cbEnemy")->setCurrentIndex(4);
+    setText("txtName", QStringLiteral("Lil' UFO"));
+    apply();
+    for (const char* chooser : {"cbEnemy", "cbActEnemy", "cbGfxEnemies"})
+        QCOMPARE(control<QComboBox>(chooser)->itemText(4), QStringLiteral("005: Lil' UFO"));
+    QCOMPARE(control<QComboBox>("cbArg1")->itemText(5), QStringLiteral("005: Lil' UFO"));
+    QCOMPARE(control<QComboBox>("cbArg1")->currentText(), QStringLiteral("005: Lil' UFO"));
+    QCOMPARE(control<QComboBox>("cbActEnemy")->currentIndex(), 1); // nothing else moved
+
+    // An item renamed in the item editor shows in this window's item lists.
+    QWidget* items = m_desktop->openEditor(QStringLiteral("root|items"));
+    auto* itemChooser = child<QComboBox>(items, QStringLiteral("cbItem"));
+    itemChooser->setCurrentIndex(6); // item 7
+    auto* itemName = child<QLineEdit>(items, QStringLiteral("txtName"));
+    itemName->setText(QStringLiteral("Chef's fry pan"));
+    QTest::mouseClick(child<QPushButton>(items, QStringLiteral("cmdApply")), Qt::LeftButton);
+    QVERIFY(m_desktop->prompts.errors.isEmpty());
+    QCOMPARE(control<QComboBox>("cbItem")->itemText(7), QStringLiteral("Chef's fry pan"));
+    QCOMPARE(control<QComboBox>("cbArg2")->itemText(7), QStringLiteral("Chef's fry pan"));
+    QCOMPARE(control<QComboBox>("cbArg2")->currentIndex(), 7);
+}
+
+void tst_frmEnemies::aShortenedFileFailsTheLoadAndTheApply()
+{
+    control<QComboBox>("cbEnemy")->setCurrentIndex(3);
+    setText("txtHP", QStringLiteral("55"));
+    std::filesystem::resize_file(m_image->path(), 1430000); // records from about 155 on are gone
+    const std::vector<Byte> before = m_image->bytes();
+    control<QComboBox>("cbEnemy")->setCurrentIndex(200);
+    QCOMPARE(m_desktop->prompts.errors.size(), 1);
+    QVERIFY2(m_desktop->prompts.errors.first().contains(
+                 QStringLiteral("is now 1430000 bytes, shorter than when it was opened")),
+             qPrintable(m_desktop->prompts.errors.first()));
+    // The form is not filled with zeros: it still shows what it showed, and the chooser goes back
+    // to the record the form holds.
+    QCOMPARE(control<QLineEdit>("txtHP")->text(), QStringLiteral("55"));
+    QCOMPARE(control<QComboBox>("cbEnemy")->currentIndex(), 3);
+    QVERIFY(m_image->bytes() == before);
+    // An apply of a record past the new end is refused whole.
+    showPage(frmEnemies::GfxPage);
+    auto* gfx = control<QComboBox>("cbGfxEnemies");
+    {
+        const QSignalBlocker block(gfx); // as if picked before the file was cut
+        gfx->setCurrentIndex(220);
+    }
+    apply();
+    QCOMPARE(m_desktop->prompts.errors.size(), 2);
+    QVERIFY(m_desktop->prompts.errors.last().contains(QStringLiteral("shorter than when it was")));
+    QVERIFY(m_image->bytes() == before);
+}
+
+void tst_frmEnemies::anArgumentCanBeSetBackToNone()
+{
+    RecordBuffer bytes{};
+    bytes[kActionOffset] = 62;  // "Call for help"
+    bytes[kArgumentOffset] = 9; // enemy 9
+    putRecord(2, bytes);
+    showPage(frmEnemies::ActionsPage);
+    control<QComboBox>("cbActEnemy")->setCurrentIndex(2);
+    auto* arg1 = control<QComboBox>("cbArg1");
+    QCOMPARE(arg1->currentText(), QStringLiteral("009: Enemy8"));
+    arg1->setCurrentIndex(0);
+    apply();
+    QCOMPARE(record(2)[kArgumentOffset], Byte{0});
+    QCOMPARE(arg1->currentText(), QStringLiteral("(none)"));
+}
+
 void tst_frmEnemies::longArgumentRowsAreRefused()
 {
     showPage(frmEnemies::ActionsPage);
     auto* arg1 = control<QComboBox>("cbArg1"); // action 0: the 319 action labels
-    QCOMPARE(arg1->count(), 319);
-    arg1->setCurrentIndex(255);
+    QCOMPARE(arg1->count(), 320);
+    arg1->setCurrentIndex(256);
     const std::vector<Byte> before = m_image->bytes();
     apply();
     QVERIFY(m_image->bytes() == before);
     QCOMPARE(m_desktop->prompts.errors.size(), 1);
     QVERIFY(m_desktop->prompts.errors.first().contains(QStringLiteral("Argument 1:")));
 
-    arg1->setCurrentIndex(254); // the last row its byte holds
+    arg1->setCurrentIndex(255); // the last row its byte holds
     apply();
     QCOMPARE(m_desktop->prompts.errors.size(), 1);
     QCOMPARE(record(0)[kArgumentOffset], Byte{255});

@@ -17,19 +17,20 @@ TEST(ItemTable, RecordsLieWhereTheGameKeepsThem)
 
 TEST(ItemFlags, CheckBoxesOfTheFlagsByte)
 {
+    using P = ItemFlags::Permanent;
     const struct
     {
         Byte stored;
         ItemFlags shown; // ness, paula, jeff, poo, chicken, permanent, infinite
-        Byte written;
     } cases[] = {
-        {0x00, {false, false, false, false, false, false, true}, 0x00},
-        {0x80, {false, false, false, false, false, false, false}, 0x80},
-        {0x08, {false, false, false, true, false, false, true}, 0x08},
-        {0x20, {false, false, false, false, false, true, true}, 0x60}, // both permanent bits
-        {0x40, {false, false, false, false, false, true, true}, 0x60},
-        {0x9F, {true, true, true, true, true, false, false}, 0x9F},
-        {0xFF, {true, true, true, true, true, true, false}, 0xFF},
+        {0x00, {false, false, false, false, false, P::Neither, true}},
+        {0x80, {false, false, false, false, false, P::Neither, false}},
+        {0x08, {false, false, false, true, false, P::Neither, true}},
+        {0x20, {false, false, false, false, false, P::One, true}},
+        {0x40, {false, false, false, false, false, P::One, true}},
+        {0x60, {false, false, false, false, false, P::Both, true}},
+        {0x9F, {true, true, true, true, true, P::Neither, false}},
+        {0xFF, {true, true, true, true, true, P::Both, false}},
     };
     for (const auto& c : cases) {
         const ItemFlags flags = unpackFlags(c.stored);
@@ -40,7 +41,28 @@ TEST(ItemFlags, CheckBoxesOfTheFlagsByte)
         EXPECT_EQ(flags.chicken, c.shown.chicken) << int(c.stored);
         EXPECT_EQ(flags.permanent, c.shown.permanent) << int(c.stored);
         EXPECT_EQ(flags.infinite, c.shown.infinite) << int(c.stored);
-        EXPECT_EQ(packFlags(flags), c.written) << int(c.stored);
+        // Shown and stored back unchanged, every byte is written as it was.
+        EXPECT_EQ(packFlags(flags, c.stored), c.stored) << int(c.stored);
+    }
+}
+
+TEST(ItemFlags, ThePermanentBitsChangeOnlyWhenTheBoxIsSetOrCleared)
+{
+    using P = ItemFlags::Permanent;
+    const struct
+    {
+        Byte stored;
+        P box;
+        Byte written;
+    } cases[] = {
+        {0x40, P::One, 0x40},     {0x20, P::One, 0x20},     {0x40, P::Both, 0x60},
+        {0x20, P::Neither, 0x00}, {0x00, P::Both, 0x60},    {0x60, P::Neither, 0x00},
+        {0x41, P::Both, 0x61},    {0xC5, P::Neither, 0x85},
+    };
+    for (const auto& c : cases) {
+        ItemFlags flags = unpackFlags(c.stored);
+        flags.permanent = c.box;
+        EXPECT_EQ(packFlags(flags, c.stored), c.written) << int(c.stored);
     }
 }
 
@@ -67,7 +89,7 @@ TEST(ItemForm, ShowsAndStoresItsFields)
 
     form.cost = "65535";
     form.help = "c5000b";
-    form.type = "1234";
+    form.type = "123";
     ASSERT_TRUE(storeItem(form, bytes).empty());
     EXPECT_EQ(bytes[26], 0xFF);
     EXPECT_EQ(bytes[27], 0xFF);
@@ -76,15 +98,15 @@ TEST(ItemForm, ShowsAndStoresItsFields)
     EXPECT_EQ(bytes[25], 123);
 }
 
-TEST(ItemForm, TypeIsReadFromItsFirstThreeCharacters)
+TEST(ItemForm, TypeIsAWholeNumberFrom0To255)
 {
     const struct
     {
         const char* text;
         int stored; // -1: refused
     } cases[] = {
-        {"1234", 123}, {"255", 255}, {" 7 ", 7},   {"12x", -1}, {"256", -1},
-        {"", -1},      {"-1", -1},   {"25.5", -1}, {"1 2", -1}, {"abc", -1},
+        {"1000", -1}, {"2555", -1}, {"12 3", -1}, {"255", 255}, {" 7 ", 7},  {"12x", -1},
+        {"256", -1},  {"", -1},     {"-1", -1},   {"25.5", -1}, {"abc", -1}, {"0", 0},
     };
     for (const auto& c : cases) {
         ItemBytes bytes{};
@@ -143,9 +165,6 @@ TEST(ItemForm, RoundTripOnRandomRecords)
             b = static_cast<Byte>(byte(random));
         ItemBytes bytes = original;
         ASSERT_TRUE(storeItem(showItem(bytes), bytes).empty());
-        ItemBytes expected = original;
-        if (expected[28] & 0x60)
-            expected[28] |= 0x60;
-        ASSERT_EQ(bytes, expected) << i;
+        ASSERT_EQ(bytes, original) << i; // the permanent bits too, one set or both
     }
 }

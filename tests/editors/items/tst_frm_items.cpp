@@ -29,6 +29,9 @@ private slots:
     void tabWalksTheFormInReadingOrder();
     void flags_data();
     void flags();
+    void permanentIsPartlyTickedForOneBitAndKeepsIt();
+    void typeIsRefusedUnlessAWholeByte_data();
+    void typeIsRefusedUnlessAWholeByte();
     void effectCostHelpAndType();
     void names_data();
     void names();
@@ -39,7 +42,7 @@ private slots:
     void refusedFieldsWriteNothing();
     void unlistedEffectSurvives();
     void applyTouchesOnlyBytes0To37();
-    void roundTripNormalisesOnlyTheFlags();
+    void applyWithoutEditsChangesNothing();
     void aFailedWriteIsReported();
 
 private:
@@ -104,8 +107,9 @@ void tst_frmItems::flags_data()
     QTest::newRow("0x00") << 0x00 << "chkInfinate" << 0x00;
     QTest::newRow("0x80") << 0x80 << "" << 0x80;
     QTest::newRow("0x08") << 0x08 << "chkPoo chkInfinate" << 0x08;
-    QTest::newRow("0x20") << 0x20 << "chkPerm chkInfinate" << 0x60;
-    QTest::newRow("0x40") << 0x40 << "chkPerm chkInfinate" << 0x60;
+    QTest::newRow("0x20, one of the two") << 0x20 << "chkPerm chkInfinate" << 0x20;
+    QTest::newRow("0x40, the other") << 0x40 << "chkPerm chkInfinate" << 0x40;
+    QTest::newRow("0x60, both") << 0x60 << "chkPerm chkInfinate" << 0x60;
     QTest::newRow("0x9F") << 0x9F << "chkNess chkPaula chkJeff chkPoo chkChicken" << 0x9F;
 }
 
@@ -127,6 +131,43 @@ void tst_frmItems::flags()
     QCOMPARE(int(recordByte(5, kFlagsOffset)), written);
 }
 
+void tst_frmItems::permanentIsPartlyTickedForOneBitAndKeepsIt()
+{
+    m_image->put(recordPosition(5) + kFlagsOffset, {0x40});
+    pick(5);
+    auto* perm = control<QCheckBox>("chkPerm");
+    QCOMPARE(perm->checkState(), Qt::PartiallyChecked);
+    setText("txtCost", QStringLiteral("3"));
+    apply();
+    QCOMPARE(recordByte(5, kFlagsOffset), Byte{0x40});
+    // A click sets both; a second one clears both.
+    QTest::mouseClick(perm, Qt::LeftButton);
+    QCOMPARE(perm->checkState(), Qt::Checked);
+    apply();
+    QCOMPARE(recordByte(5, kFlagsOffset), Byte{0x60});
+    QTest::mouseClick(perm, Qt::LeftButton);
+    QCOMPARE(perm->checkState(), Qt::Unchecked);
+    apply();
+    QCOMPARE(recordByte(5, kFlagsOffset), Byte{0x00});
+    // Both or neither: an ordinary two-state box.
+    QVERIFY(!perm->isTristate());
+}
+
+void tst_frmItems::typeIsRefusedUnlessAWholeByte_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const char* text : {"1000", "2555", "12 3", "-1", ""})
+        QTest::newRow(text) << QString::fromLatin1(text);
+}
+
+void tst_frmItems::typeIsRefusedUnlessAWholeByte()
+{
+    QFETCH(QString, text);
+    pick(7);
+    setText("txtType", text);
+    applyExpectingRefusal(QStringLiteral("txtType"), QStringLiteral("Type"));
+}
+
 void tst_frmItems::effectCostHelpAndType()
 {
     m_image->put(recordPosition(7) + kEffectOffset, {0x05, 0x01});
@@ -142,8 +183,9 @@ void tst_frmItems::effectCostHelpAndType()
 
     setText("txtCost", QStringLiteral("65535"));
     setText("txtHelp", QStringLiteral("c5000a"));
-    setText("txtType", QStringLiteral("1234"));
+    setText("txtType", QStringLiteral("123"));
     apply();
+    QCOMPARE(recordByte(7, kTypeOffset), Byte{123});
     QCOMPARE(recordByte(7, kCostOffset), Byte{0xFF});
     QCOMPARE(recordByte(7, kCostOffset + 1), Byte{0xFF});
     QCOMPARE(m_image->bytesAt(recordPosition(7) + kHelpOffset, 3),
@@ -294,8 +336,8 @@ void tst_frmItems::applyTouchesOnlyBytes0To37()
     QCOMPARE(m_image->changedPositions(before, m_image->bytes()), expected);
 }
 
-// Random records: an apply of each without edits changes only the flags it normalises.
-void tst_frmItems::roundTripNormalisesOnlyTheFlags()
+// Random records: an apply of each without edits changes nothing.
+void tst_frmItems::applyWithoutEditsChangesNothing()
 {
     std::mt19937 random(1234);
     std::uniform_int_distribution<int> byte(0, 255);
@@ -308,10 +350,6 @@ void tst_frmItems::roundTripNormalisesOnlyTheFlags()
     for (int item = 1; item <= kLastItem; item += 3) {
         pick(item);
         apply();
-        const auto flags =
-            static_cast<std::size_t>(m_image->offsetOf(recordPosition(item) + kFlagsOffset));
-        if (expected[flags] & 0x60)
-            expected[flags] |= 0x60;
     }
     QVERIFY2(m_desktop->prompts.errors.isEmpty(),
              qPrintable(m_desktop->prompts.errors.join(u'\n')));
