@@ -1,11 +1,11 @@
 // Times the editor windows on a full-size sample image: opening (the whole load sequence),
 // picking another record, and one apply. Every load reads the image afresh.
+#include "core/image/rom_file.h"
+#include "core/sample/sample_image.h"
 #include "editors/enemies/frm_enemies.h"
 #include "editors/items/frm_items.h"
 #include "editors/stores/frm_store.h"
-#include "sample/sample_image.h"
 #include "shell/image_events.h"
-#include "shell/rom_file.h"
 #include "shell/user_prompts.h"
 
 #include <QApplication>

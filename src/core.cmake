@@ -21,35 +21,35 @@ add_custom_command(
     VERBATIM)
 
 add_library(tervik_core STATIC
-    src/shell/rom_position.h
-    src/shell/rom_file.h
-    src/shell/rom_file.cpp
-    src/codec/md_main.h
-    src/codec/md_main.cpp
-    src/codec/ascii_control.h
-    src/codec/ascii_control.cpp
-    src/codec/field_input.h
-    src/codec/field_input.cpp
-    src/codec/record_bytes.h
-    src/codec/record_bytes.cpp
-    src/data/label_tables.h
-    src/data/label_tables.cpp
+    src/core/image/rom_position.h
+    src/core/image/rom_file.h
+    src/core/image/rom_file.cpp
+    src/core/codec/md_main.h
+    src/core/codec/md_main.cpp
+    src/core/codec/ascii_control.h
+    src/core/codec/ascii_control.cpp
+    src/core/codec/field_input.h
+    src/core/codec/field_input.cpp
+    src/core/codec/record_bytes.h
+    src/core/codec/record_bytes.cpp
+    src/core/data/label_tables.h
+    src/core/data/label_tables.cpp
     ${TERVIK_LABEL_SOURCE}
-    src/editors/psi/psi_names.h
-    src/editors/psi/psi_names.cpp
-    src/editors/items/item_record.h
-    src/editors/items/item_form.h
-    src/editors/items/item_form.cpp
-    src/editors/stores/store_table.h
-    src/editors/stores/md_store.h
-    src/editors/stores/md_store.cpp
-    src/editors/enemies/enemy_record.h
-    src/editors/enemies/enemy_lists.h
-    src/editors/enemies/enemy_lists.cpp
-    src/editors/enemies/enemy_pages.h
-    src/editors/enemies/enemy_pages.cpp
-    src/sample/sample_image.h
-    src/sample/sample_image.cpp)
+    src/core/tables/psi/psi_names.h
+    src/core/tables/psi/psi_names.cpp
+    src/core/tables/items/item_record.h
+    src/core/tables/items/item_form.h
+    src/core/tables/items/item_form.cpp
+    src/core/tables/stores/store_table.h
+    src/core/tables/stores/md_store.h
+    src/core/tables/stores/md_store.cpp
+    src/core/tables/enemies/enemy_record.h
+    src/core/tables/enemies/enemy_lists.h
+    src/core/tables/enemies/enemy_lists.cpp
+    src/core/tables/enemies/enemy_pages.h
+    src/core/tables/enemies/enemy_pages.cpp
+    src/core/sample/sample_image.h
+    src/core/sample/sample_image.cpp)
 target_include_directories(tervik_core PUBLIC ${PROJECT_SOURCE_DIR}/src)
 
 find_package(CLI11 CONFIG REQUIRED)

@@ -1,5 +1,5 @@
 // Writes the sample image: tervik-sample [--force] OUTPUT.smc
-#include "sample/sample_image.h"
+#include "core/sample/sample_image.h"
 
 #include <CLI/CLI.hpp>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/rom_file.h"
+#include "core/image/rom_file.h"
 
 #include <QString>
 #include <string>

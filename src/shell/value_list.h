@@ -1,7 +1,7 @@
 #pragma once
 
-#include "codec/field_input.h"
-#include "data/label_tables.h"
+#include "core/codec/field_input.h"
+#include "core/data/label_tables.h"
 
 #include <QAbstractListModel>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/rom_position.h"
+#include "core/image/rom_position.h"
 
 #include <cstdint>
 #include <initializer_list>

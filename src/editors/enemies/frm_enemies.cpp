@@ -1,8 +1,8 @@
 #include "editors/enemies/frm_enemies.h"
 
-#include "codec/ascii_control.h"
-#include "editors/enemies/enemy_pages.h"
-#include "editors/items/item_record.h"
+#include "core/codec/ascii_control.h"
+#include "core/tables/enemies/enemy_pages.h"
+#include "core/tables/items/item_record.h"
 #include "shell/form_widgets.h"
 #include "shell/game_text.h"
 #include "shell/image_events.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editors/enemies/enemy_lists.h"
-#include "editors/enemies/enemy_record.h"
+#include "core/tables/enemies/enemy_lists.h"
+#include "core/tables/enemies/enemy_record.h"
 
 #include <QString>
 #include <QStringList>

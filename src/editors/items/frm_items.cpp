@@ -1,9 +1,9 @@
 #include "editors/items/frm_items.h"
 
-#include "codec/ascii_control.h"
-#include "codec/md_main.h"
-#include "data/label_tables.h"
-#include "editors/items/item_form.h"
+#include "core/codec/ascii_control.h"
+#include "core/codec/md_main.h"
+#include "core/data/label_tables.h"
+#include "core/tables/items/item_form.h"
 #include "shell/form_widgets.h"
 #include "shell/game_text.h"
 #include "shell/image_events.h"

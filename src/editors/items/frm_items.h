@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editors/items/item_form.h"
+#include "core/tables/items/item_form.h"
 
 #include <QString>
 #include <QWidget>

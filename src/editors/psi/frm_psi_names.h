@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editors/psi/psi_names.h"
+#include "core/tables/psi/psi_names.h"
 
 #include <QWidget>
 #include <array>

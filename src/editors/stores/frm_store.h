@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editors/stores/md_store.h"
+#include "core/tables/stores/md_store.h"
 
 #include <QWidget>
 #include <array>

@@ -1,5 +1,5 @@
-#include "editors/enemies/enemy_pages.h"
-#include "editors/enemies/enemy_record.h"
+#include "core/tables/enemies/enemy_pages.h"
+#include "core/tables/enemies/enemy_record.h"
 #include "editors/enemies/frm_enemies.h"
 #include "window_test.h"
 

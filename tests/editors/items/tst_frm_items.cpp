@@ -1,6 +1,6 @@
-#include "codec/ascii_control.h"
+#include "core/codec/ascii_control.h"
+#include "core/tables/items/item_record.h"
 #include "editors/items/frm_items.h"
-#include "editors/items/item_record.h"
 #include "window_test.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "codec/md_main.h"
-#include "data/label_tables.h"
-#include "editors/psi/psi_names.h"
+#include "core/codec/md_main.h"
+#include "core/data/label_tables.h"
+#include "core/tables/psi/psi_names.h"
 #include "window_test.h"
 
 #include <QGroupBox>

@@ -1,4 +1,4 @@
-#include "editors/stores/store_table.h"
+#include "core/tables/stores/store_table.h"
 #include "window_test.h"
 
 #include <QComboBox>

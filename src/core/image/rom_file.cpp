@@ -1,0 +1,229 @@
+#include "core/image/rom_file.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tervik {
+
+namespace {
+
+std::string systemReason(int error)
+{
+    return std::strerror(error);
+}
+
+// Reads exactly bytes.size() bytes at offset, or fewer at the end of the file; the rest is 0.
+bool readAt(int descriptor, std::int64_t offset, std::span<Byte> bytes, std::string& reason)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got =
+            ::pread(descriptor, bytes.data() + done, bytes.size() - done, offset + done);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            reason = systemReason(errno);
+            return false;
+        }
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    std::fill(bytes.begin() + done, bytes.end(), Byte{0});
+    return true;
+}
+
+bool titleAt(int descriptor, std::int64_t offset)
+{
+    std::array<Byte, RomFile::kTitle.size()> bytes{};
+    std::string ignored;
+    if (!readAt(descriptor, offset, bytes, ignored))
+        return false;
+    return std::equal(bytes.begin(), bytes.end(), RomFile::kTitle.begin(), RomFile::kTitle.end(),
+                      [](Byte b, char c) { return b == static_cast<Byte>(c); });
+}
+
+} // namespace
+
+RomFile::Opened RomFile::open(const std::string& path)
+{
+    const auto refused = [&path](const std::string& why) {
+        return Opened{nullptr, "Could not open " + path + ": " + why + "."};
+    };
+
+    const int descriptor = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (descriptor < 0)
+        return refused(systemReason(errno));
+
+    // From here on the descriptor belongs to a RomFile, which closes it when refused.
+    struct stat info
+    {};
+    if (::fstat(descriptor, &info) != 0) {
+        const int error = errno;
+        ::close(descriptor);
+        return refused(systemReason(error));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(descriptor);
+        return refused("it is not a regular file");
+    }
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(descriptor);
+        if (error == EWOULDBLOCK)
+            return refused("another program holds a lock on it");
+        return refused(systemReason(error));
+    }
+    // The POSIX kind (fcntl, lockf), held by this open file description rather than by the
+    // process, so that it conflicts with every other open of the file, ours included.
+    struct flock record
+    {};
+    record.l_type = F_WRLCK;
+    record.l_whence = SEEK_SET;
+    record.l_start = 0;
+    record.l_len = 0; // the whole file, however long
+    if (::fcntl(descriptor, F_OFD_SETLK, &record) != 0) {
+        const int error = errno;
+        ::close(descriptor);
+        if (error == EAGAIN || error == EACCES)
+            return refused("another program holds a lock on it");
+        return refused(systemReason(error));
+    }
+
+    ImageLayout layout = ImageLayout::Unrecognised;
+    if (titleAt(descriptor, kCopierHeaderSize + kTitleGameOffset))
+        layout = ImageLayout::CopierHeader;
+    else if (titleAt(descriptor, kTitleGameOffset))
+        layout = ImageLayout::NoCopierHeader;
+
+    std::unique_ptr<RomFile> file(new RomFile(path, descriptor, layout));
+    const std::int64_t needed = file->fileOffset(kLastEditedPosition) + 1;
+    const std::int64_t size = file->size();
+    if (size < needed) {
+        return Opened{nullptr, "Could not open " + path + ": it is too short for an EarthBound " +
+                                   "image. It has " + std::to_string(size) +
+                                   " bytes; the editors need at least " + std::to_string(needed) +
+                                   "."};
+    }
+    file->m_openedSize = size;
+    return Opened{std::move(file), std::string()};
+}
+
+RomFile::RomFile(std::string path, int descriptor, ImageLayout layout)
+    : m_path(std::move(path)), m_descriptor(descriptor), m_layout(layout)
+{}
+
+RomStatus RomFile::pastTheEnd() const
+{
+    const std::int64_t now = size();
+    if (now < m_openedSize) {
+        return RomStatus::shortened(m_path + " is now " + std::to_string(now) +
+                                    " bytes, shorter than when it was opened");
+    }
+    return RomStatus::failure("the position lies outside the file, whose length never changes");
+}
+
+RomStatus RomFile::checkLength() const
+{
+    if (size() < fileOffset(kLastEditedPosition) + 1)
+        return pastTheEnd();
+    return RomStatus::success();
+}
+
+bool RomFile::isFileAt(const std::string& path) const
+{
+    struct stat mine
+    {};
+    struct stat other
+    {};
+    return ::fstat(m_descriptor, &mine) == 0 && ::stat(path.c_str(), &other) == 0 &&
+           mine.st_dev == other.st_dev && mine.st_ino == other.st_ino;
+}
+
+RomFile::~RomFile()
+{
+    ::close(m_descriptor); // also releases the lock
+}
+
+std::int64_t RomFile::fileOffset(RomPosition position) const
+{
+    const std::int64_t headerless = m_layout == ImageLayout::NoCopierHeader ? kCopierHeaderSize : 0;
+    return std::int64_t{position.value()} - 1 - headerless;
+}
+
+std::int64_t RomFile::size() const
+{
+    struct stat info
+    {};
+    if (::fstat(m_descriptor, &info) != 0)
+        return 0;
+    return info.st_size;
+}
+
+Byte RomFile::ReadRomByte(RomPosition position) const
+{
+    Byte value = 0;
+    (void)read(position, std::span<Byte>(&value, 1));
+    return value;
+}
+
+RomStatus RomFile::WriteRomByte(RomPosition position, Byte value)
+{
+    return write(position, std::span<const Byte>(&value, 1));
+}
+
+RomStatus RomFile::read(RomPosition first, std::span<Byte> bytes) const
+{
+    std::fill(bytes.begin(), bytes.end(), Byte{0});
+    std::int64_t offset = fileOffset(first);
+    std::span<Byte> inside = bytes;
+    if (offset < 0) {
+        // Positions before the start of the file read as 0.
+        const auto skipped =
+            static_cast<std::size_t>(std::min<std::int64_t>(-offset, bytes.size()));
+        inside = bytes.subspan(skipped);
+        offset = 0;
+    }
+    if (inside.empty())
+        return RomStatus::success();
+    if (offset + static_cast<std::int64_t>(inside.size()) > size()) {
+        // Zeros here would show as if they were the data.
+        return pastTheEnd();
+    }
+    std::string reason;
+    if (!readAt(m_descriptor, offset, inside, reason)) {
+        std::fill(bytes.begin(), bytes.end(), Byte{0});
+        return RomStatus::failure(reason);
+    }
+    return RomStatus::success();
+}
+
+RomStatus RomFile::write(RomPosition first, std::span<const Byte> bytes)
+{
+    const std::int64_t offset = fileOffset(first);
+    const auto end = offset + static_cast<std::int64_t>(bytes.size());
+    if (offset < 0)
+        return RomStatus::failure("the position lies outside the file, whose length never changes");
+    if (end > size())
+        return pastTheEnd();
+
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put =
+            ::pwrite(m_descriptor, bytes.data() + done, bytes.size() - done, offset + done);
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            return RomStatus::failure(systemReason(errno));
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    return RomStatus::success();
+}
+
+} // namespace tervik

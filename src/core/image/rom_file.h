@@ -1,0 +1,109 @@
+#pragma once
+
+#include "core/image/rom_position.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace tervik {
+
+// The outcome of a read or write of the image: success, or the system's reason for the failure.
+class [[nodiscard]] RomStatus
+{
+public:
+    static RomStatus success() { return RomStatus(std::string(), false); }
+    static RomStatus failure(std::string reason) { return RomStatus(std::move(reason), false); }
+    // The file lost bytes since it was opened; the reason is a whole sentence naming the file.
+    static RomStatus shortened(std::string sentence)
+    {
+        return RomStatus(std::move(sentence), true);
+    }
+
+    [[nodiscard]] bool ok() const { return m_reason.empty(); }
+    [[nodiscard]] bool isShortened() const { return m_shortened; }
+    [[nodiscard]] const std::string& reason() const { return m_reason; }
+
+private:
+    RomStatus(std::string reason, bool shortened)
+        : m_reason(std::move(reason)), m_shortened(shortened)
+    {}
+    std::string m_reason;
+    bool m_shortened;
+};
+
+// Where the game image stands inside the file, told by the internal title.
+enum class ImageLayout
+{
+    CopierHeader,   // the title after a 512-byte copier header: the usual .smc file
+    NoCopierHeader, // the title at the very start of the game image: a bare image
+    Unrecognised,   // no title at either place: read and written as if it had the header
+};
+
+// The one open image file. Every read and write of the image goes through here, at the time of
+// the call, with positioned system calls: nothing is buffered or cached, and the length of the
+// file never changes.
+class RomFile
+{
+public:
+    // The game's internal title, 21 bytes at game-image offset 0xFFC0.
+    static constexpr std::string_view kTitle = "EARTH BOUND          ";
+    static constexpr std::int64_t kTitleGameOffset = 0xFFC0;
+    static constexpr std::int64_t kCopierHeaderSize = 512;
+    // The last byte any editor touches: the end of the enemy table.
+    static constexpr RomPosition kLastEditedPosition{1436763};
+
+    struct Opened
+    {
+        std::unique_ptr<RomFile> file; // null when the file was refused
+        std::string error;             // why it was refused, in a sentence naming the file
+    };
+
+    // Opens the file for reading and writing in place, takes exclusive locks on it of both kinds
+    // programs use (a flock lock and a POSIX record lock, as an open-file-description lock) and
+    // identifies the image. Refuses files that cannot be opened, are not regular files, are held
+    // by another program with either kind of lock, or are too short for the tables the editors
+    // touch.
+    [[nodiscard]] static Opened open(const std::string& path);
+
+    ~RomFile();
+    RomFile(const RomFile&) = delete;
+    RomFile& operator=(const RomFile&) = delete;
+
+    [[nodiscard]] const std::string& path() const { return m_path; }
+    [[nodiscard]] ImageLayout layout() const { return m_layout; }
+
+    // The file offset of a position: position - 1 with the copier header, position - 513 without.
+    [[nodiscard]] std::int64_t fileOffset(RomPosition position) const;
+    // The current length of the file, asked of the system.
+    [[nodiscard]] std::int64_t size() const;
+    // Whether the file still reaches the end of the tables the editors touch; when it does not,
+    // why, as a sentence naming the file ("... is now N bytes, shorter than when it was opened").
+    [[nodiscard]] RomStatus checkLength() const;
+    // Whether this is the file at a path (the same file, not merely the same name).
+    [[nodiscard]] bool isFileAt(const std::string& path) const;
+
+    // The byte at a position; 0 past either end of the file or when the system refuses the read.
+    [[nodiscard]] Byte ReadRomByte(RomPosition position) const;
+    // Stores one byte at once. Refused past either end of the file.
+    RomStatus WriteRomByte(RomPosition position, Byte value);
+
+    // Reads bytes.size() consecutive bytes in one call. A read that reaches past the end of the
+    // file fails (the file was shortened since it was opened); positions before its start read
+    // as 0. On failure every byte is 0.
+    RomStatus read(RomPosition first, std::span<Byte> bytes) const;
+    // Writes consecutive bytes in one call; refused whole if any of them lies past either end.
+    RomStatus write(RomPosition first, std::span<const Byte> bytes);
+
+private:
+    RomFile(std::string path, int descriptor, ImageLayout layout);
+    [[nodiscard]] RomStatus pastTheEnd() const;
+
+    std::string m_path;
+    std::int64_t m_openedSize = 0;
+    int m_descriptor;
+    ImageLayout m_layout;
+};
+
+} // namespace tervik

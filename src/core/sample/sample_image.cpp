@@ -1,0 +1,148 @@
+#include "core/sample/sample_image.h"
+
+#include "core/data/label_tables.h"
+#include "core/image/rom_file.h"
+#include "core/tables/enemies/enemy_record.h"
+#include "core/tables/items/item_record.h"
+#include "core/tables/psi/psi_names.h"
+#include "core/tables/stores/store_table.h"
+
+#include <string_view>
+
+namespace tervik::sample {
+
+namespace {
+
+class ImageWriter
+{
+public:
+    explicit ImageWriter(std::vector<Byte>& image) : m_image(image) {}
+
+    void byte(RomPosition position, int value)
+    {
+        m_image.at(static_cast<std::size_t>(position.value() - 1)) = static_cast<Byte>(value);
+    }
+    // Low byte first, as the game stores every multi-byte number.
+    void number(RomPosition position, std::uint32_t value, int width)
+    {
+        for (int i = 0; i < width; ++i)
+            byte(position + i, static_cast<int>((value >> (8 * i)) & 0xFF));
+    }
+    // Every printable character as its ASCII code plus 0x30, as the game does; so an underscore
+    // or a grave accent lands on a code the game's text has no character for, shown as an
+    // escape ("Yo[8F]yo").
+    void name(RomPosition position, std::string_view text)
+    {
+        for (std::size_t k = 0; k < 25; ++k)
+            byte(position + static_cast<int>(k), k < text.size() ? text[k] + 0x30 : 0);
+    }
+
+private:
+    std::vector<Byte>& m_image;
+};
+
+void writePsiNames(ImageWriter& out)
+{
+    const LabelTable& names = SamplePsiNames();
+    for (int i = 0; i < psi::kEntryCount; ++i)
+        out.name(psi::entryPosition(i), names.at(i));
+}
+
+void writeItems(ImageWriter& out)
+{
+    using namespace items;
+    const LabelTable& labels = ItemLabelList();
+    for (int i = kFirstItem; i <= kLastItem; ++i) {
+        const RomPosition record = recordPosition(i);
+        out.name(record + kNameOffset, std::string_view(labels.at(i)).substr(1));
+        out.byte(record + kTypeOffset, (i % 4) * 16 + 1);
+        out.number(record + kCostOffset, static_cast<std::uint32_t>(i * 12 + 8), 2);
+        // The first items are usable by everyone; later ones by one member each.
+        const int who = i < 40 ? 0x0F : 1 << (i % 4);
+        out.byte(record + kFlagsOffset, who | (i % 9 == 0 ? 0x60 : 0) | (i % 5 == 0 ? 0x80 : 0));
+        out.number(record + kEffectOffset, static_cast<std::uint32_t>((i * 7) % 319), 2);
+        out.byte(record + kStrengthOffset, (i * 3) % 100);
+        out.byte(record + kEpOffset, i % 8);
+        out.byte(record + kPowerOffset, (i * 5) % 60);
+        out.byte(record + kSpecialOffset, i % 3);
+        out.number(record + kHelpOffset, 0xC50000u + static_cast<std::uint32_t>(i) * 0x20, 3);
+    }
+}
+
+void writeStores(ImageWriter& out)
+{
+    for (int s = 0; s < stores::kStoreCount; ++s) {
+        for (int k = 0; k < stores::kSlotCount; ++k) {
+            // Small stores sell fewer things; an empty slot holds 0.
+            const bool used = k < 3 + s % 5;
+            out.byte(stores::storePosition(s) + k, used ? 1 + (s * 11 + k * 17) % 253 : 0);
+        }
+    }
+}
+
+void writeEnemies(ImageWriter& out)
+{
+    using namespace enemies;
+    const LabelTable& names = SampleEnemyNames();
+    for (int e = 0; e < kEnemyCount; ++e) {
+        const RomPosition record = recordPosition(e);
+        const auto level = static_cast<std::uint32_t>(1 + e / 3);
+        out.byte(record + kTheFlagOffset, e % 3 == 0 ? 1 : 0);
+        out.name(record + kNameOffset, names.at(e));
+        out.byte(record + kTypeOffset, e % 3);
+        out.byte(record + kBattleSpriteOffset, e % 111);
+        out.number(record + kOutsidePicOffset, static_cast<std::uint32_t>((e * 2) % 464), 2);
+        out.number(record + kHpOffset, 20 + level * 37, 2);
+        out.number(record + kPpOffset, e % 4 == 0 ? level * 5 : 0, 2);
+        out.number(record + kExpOffset, level * level * 13, 4);
+        out.number(record + kMoneyOffset, level * 9, 2);
+        out.byte(record + kMovementOffset, e % 30);
+        out.number(record + kStartTextOffset, 0xEF0000u + static_cast<std::uint32_t>(e) * 0x40, 3);
+        out.number(record + kDeathTextOffset, 0xEF8000u + static_cast<std::uint32_t>(e) * 0x40, 3);
+        out.byte(record + kPaletteOffset, e % 8);
+        out.byte(record + kLevelOffset, static_cast<int>(level));
+        out.byte(record + kMusicOffset, e % 192);
+        out.number(record + kOffenseOffset, 5 + level * 3, 2);
+        out.number(record + kDefenseOffset, 3 + level * 2, 2);
+        out.byte(record + kSpeedOffset, static_cast<int>(2 + level) % 256);
+        out.byte(record + kGutsOffset, static_cast<int>(level) % 40);
+        out.byte(record + kLuckOffset, e % 20);
+        out.byte(record + kIqOffset, (e * 3) % 30);
+        out.byte(record + kMissRateOffset, e % 6);
+        out.byte(record + kOrderOffset, e % 4);
+        // Attack first; the second slot calls for help from the enemy itself, the third uses
+        // PSI Fire 1 (argument row 4, stored as 5), the last prays.
+        const int actions[kActionSlots] = {4, 62, 14, 7};
+        const int arguments[kActionSlots] = {0, e + 1, 5, 0};
+        for (int k = 0; k < kActionSlots; ++k) {
+            out.number(record + kActionOffset + 2 * k, static_cast<std::uint32_t>(actions[k]), 2);
+            out.byte(record + kArgumentOffset + k, arguments[k] % 256);
+        }
+        out.number(record + kFinalActionOffset, e % 10 == 0 ? 64 : 0, 2);
+        out.byte(record + kItemFreqOffset, e % 8);
+        out.byte(record + kItemOffset, e % 5 == 0 ? 0 : 1 + (e * 3) % 253);
+        out.byte(record + kStatusOffset, 0);
+        out.byte(record + kDeathSoundOffset, e % 25 == 24 ? 1 : 0);
+        out.byte(record + kMaxCallOffset, e % 4);
+    }
+}
+
+} // namespace
+
+std::vector<Byte> buildSampleImage()
+{
+    std::vector<Byte> image(kImageSize, Byte{0});
+    const auto title =
+        static_cast<std::size_t>(RomFile::kCopierHeaderSize + RomFile::kTitleGameOffset);
+    std::copy(RomFile::kTitle.begin(), RomFile::kTitle.end(),
+              image.begin() + static_cast<std::ptrdiff_t>(title));
+
+    ImageWriter out(image);
+    writePsiNames(out);
+    writeItems(out);
+    writeStores(out);
+    writeEnemies(out);
+    return image;
+}
+
+} // namespace tervik::sample

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "core/image/rom_position.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace tervik::sample {
+
+// A full-size image of our own making (not the game's): the 512-byte copier header, 3 MiB of
+// game image with the internal title, readable names in the PSI, item and enemy tables and
+// plausible values in every edited field. For trying the editor out.
+inline constexpr std::size_t kImageSize = 512 + 3 * 1024 * 1024;
+
+[[nodiscard]] std::vector<Byte> buildSampleImage();
+
+} // namespace tervik::sample
