@@ -35,6 +35,13 @@ add_library(tervik_core STATIC
     src/core/data/label_tables.h
     src/core/data/label_tables.cpp
     ${TERVIK_LABEL_SOURCE}
+    src/core/tables/field.h
+    src/core/tables/field.cpp
+    src/core/tables/field_builders.h
+    src/core/tables/enemies/enemy_table.cpp
+    src/core/tables/items/item_table.cpp
+    src/core/tables/stores/store_description.cpp
+    src/core/tables/psi/psi_description.cpp
     src/core/tables/psi/psi_names.h
     src/core/tables/psi/psi_names.cpp
     src/core/tables/items/item_record.h

@@ -50,6 +50,9 @@ inline constexpr int kItemOffset = 88;       // byte: 0 nothing, else item numbe
 inline constexpr int kStatusOffset = 89;     // byte
 inline constexpr int kDeathSoundOffset = 90; // byte: 0 Normal, 1 Boss
 inline constexpr int kMaxCallOffset = 92;    // byte
+// The bytes no page shows.
+inline constexpr int kUnshownOffsets[] = {26, 29, 32, 44, 48, 52, 63, 64,
+                                          65, 66, 67, 84, 86, 91, 93};
 
 [[nodiscard]] constexpr RomPosition recordPosition(int enemy)
 {

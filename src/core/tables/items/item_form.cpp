@@ -3,6 +3,7 @@
 #include "core/codec/ascii_control.h"
 #include "core/codec/md_main.h"
 #include "core/codec/record_bytes.h"
+#include "core/tables/field.h"
 
 #include <algorithm>
 #include <span>
@@ -12,12 +13,10 @@ namespace tervik::items {
 
 namespace {
 
-constexpr std::uint32_t kByteMax = 255;
-constexpr std::uint32_t kWordMax = 65535;
-
-std::string byteText(const ItemBytes& bytes, int offset)
+// The field of the item table's description with this key.
+const tables::Field& field(std::string_view key)
 {
-    return decimalText(bytes[static_cast<std::size_t>(offset)]);
+    return tables::itemTable().field(key);
 }
 
 } // namespace
@@ -78,18 +77,17 @@ RomStatus readItem(const RomFile& rom, int item, ItemBytes& bytes)
 ItemForm showItem(const ItemBytes& bytes)
 {
     ItemForm form;
-    form.name = ASCIIControl::DecodeName(
-        std::span<const Byte>(bytes).subspan(kNameOffset, kNameLastOffset + 1));
-    form.effect = static_cast<int>(numberAt(bytes, kEffectOffset, 2));
-    form.cost = decimalText(numberAt(bytes, kCostOffset, 2));
-    form.type = byteText(bytes, kTypeOffset);
-    form.strength = byteText(bytes, kStrengthOffset);
-    form.power = byteText(bytes, kPowerOffset);
-    form.ep = byteText(bytes, kEpOffset);
-    form.special = byteText(bytes, kSpecialOffset);
-    form.help = hexAddressText(numberAt(bytes, kHelpOffset, 3));
-    form.flags = unpackFlags(bytes[kFlagsOffset]);
-    form.storedFlags = bytes[kFlagsOffset];
+    form.name = field("name").text(bytes);
+    form.effect = static_cast<int>(field("effect").value(bytes));
+    form.cost = field("cost").text(bytes);
+    form.type = field("type").text(bytes);
+    form.strength = field("strength").text(bytes);
+    form.power = field("extra_power").text(bytes);
+    form.ep = field("ep_increase").text(bytes);
+    form.special = field("special").text(bytes);
+    form.help = field("help_text").text(bytes);
+    form.storedFlags = static_cast<Byte>(field("flags").value(bytes));
+    form.flags = unpackFlags(form.storedFlags);
     return form;
 }
 
@@ -98,28 +96,28 @@ std::vector<FieldError> storeItem(const ItemForm& form, ItemBytes& bytes)
     InputCheck check;
     std::vector<Byte> name;
     if (form.nameChanged)
-        name = check.name(form.name, kNameLastOffset + 1, "txtName", "Name");
-    const std::uint32_t cost = check.number(form.cost, kWordMax, "txtCost", "Cost");
-    const std::uint32_t type = check.number(form.type, kByteMax, "txtType", "Type");
-    const std::uint32_t strength = check.number(form.strength, kByteMax, "txtStrength", "Strength");
-    const std::uint32_t power = check.number(form.power, kByteMax, "txtPower", "Extra Power");
-    const std::uint32_t ep = check.number(form.ep, kByteMax, "txtEP", "E.P. Increase");
-    const std::uint32_t special = check.number(form.special, kByteMax, "txtSpecial", "Special");
-    const std::uint32_t help = check.hexAddress(form.help, "txtHelp", "Help Text Address");
+        name = field("name").parseName(form.name, check);
+    const std::uint32_t cost = field("cost").parse(form.cost, check);
+    const std::uint32_t type = field("type").parse(form.type, check);
+    const std::uint32_t strength = field("strength").parse(form.strength, check);
+    const std::uint32_t power = field("extra_power").parse(form.power, check);
+    const std::uint32_t ep = field("ep_increase").parse(form.ep, check);
+    const std::uint32_t special = field("special").parse(form.special, check);
+    const std::uint32_t help = field("help_text").parse(form.help, check);
     if (!check.ok())
         return check.errors();
 
     if (form.nameChanged)
         std::copy(name.begin(), name.end(), bytes.begin() + kNameOffset);
-    putByte(bytes, kTypeOffset, type);
-    putWord(bytes, kCostOffset, cost);
-    putByte(bytes, kFlagsOffset, packFlags(form.flags, form.storedFlags));
-    putWord(bytes, kEffectOffset, static_cast<std::uint32_t>(form.effect));
-    putByte(bytes, kStrengthOffset, strength);
-    putByte(bytes, kEpOffset, ep);
-    putByte(bytes, kPowerOffset, power);
-    putByte(bytes, kSpecialOffset, special);
-    putNumber(bytes, kHelpOffset, 3, help);
+    field("type").setValue(bytes, type);
+    field("cost").setValue(bytes, cost);
+    field("flags").setValue(bytes, packFlags(form.flags, form.storedFlags));
+    field("effect").setValue(bytes, static_cast<std::uint32_t>(form.effect));
+    field("strength").setValue(bytes, strength);
+    field("ep_increase").setValue(bytes, ep);
+    field("extra_power").setValue(bytes, power);
+    field("special").setValue(bytes, special);
+    field("help_text").setValue(bytes, help);
     return {};
 }
 

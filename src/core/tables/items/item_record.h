@@ -26,7 +26,7 @@ inline constexpr int kEpOffset = 32;       // byte: E.P. increase
 inline constexpr int kPowerOffset = 33;    // byte: extra power
 inline constexpr int kSpecialOffset = 34;  // byte
 inline constexpr int kHelpOffset = 35;     // 24-bit help text address, low byte first
-// Offset 38 is not edited: never read or written.
+inline constexpr int kUnusedOffset = 38;   // byte: not edited, never read or written
 
 [[nodiscard]] constexpr RomPosition recordPosition(int item)
 {

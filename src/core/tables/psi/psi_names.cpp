@@ -1,6 +1,7 @@
 #include "core/tables/psi/psi_names.h"
 
 #include "core/codec/ascii_control.h"
+#include "core/tables/field.h"
 
 namespace tervik::psi {
 
@@ -16,9 +17,13 @@ std::vector<FieldError> CheckNames(const PsiNameTexts& shown, const PsiNameTexts
 {
     InputCheck check;
     for (int i = 0; i < kEntryCount; ++i) {
-        if (current[i] != shown[i])
-            (void)check.name(current[i], kEntrySize, "txtNames_" + std::to_string(i),
-                             "PSI name " + std::to_string(i + 1));
+        if (current[i] == shown[i])
+            continue;
+        // Each entry has its own box and is named by its number.
+        tables::Field entry = tables::psiTable().field("name");
+        entry.control += "_" + std::to_string(i);
+        entry.label += " " + std::to_string(i + 1);
+        (void)entry.parseName(current[i], check);
     }
     return check.errors();
 }

@@ -1,0 +1,164 @@
+#include "core/tables/field.h"
+
+#include "core/codec/ascii_control.h"
+#include "core/codec/record_bytes.h"
+#include "core/tables/enemies/enemy_lists.h"
+#include "core/tables/enemies/enemy_record.h"
+#include "core/tables/items/item_record.h"
+
+#include <stdexcept>
+
+namespace tervik::tables {
+
+namespace {
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
+} // namespace
+
+NameLists::NameLists(std::span<const Byte> itemRecords, std::span<const Byte> enemyRecords)
+{
+    m_itemsWithNothing.reserve(items::kItemCount + 1);
+    m_itemsWithNothing.emplace_back("Nothing");
+    for (int k = 0; k < items::kItemCount; ++k) {
+        const auto record = itemRecords.subspan(static_cast<std::size_t>(k * items::kRecordSize),
+                                                items::kRecordSize);
+        m_itemsWithNothing.push_back(ASCIIControl::DecodeName(
+            record.subspan(items::kNameOffset, items::kNameLastOffset + 1)));
+    }
+    m_itemArguments = m_itemsWithNothing;
+    m_itemArguments.front() = "(none)";
+
+    m_enemyRows.reserve(enemies::kEnemyCount);
+    for (int e = 0; e < enemies::kEnemyCount; ++e) {
+        const auto record = enemyRecords.subspan(static_cast<std::size_t>(e * enemies::kRecordSize),
+                                                 enemies::kRecordSize);
+        m_enemyRows.push_back(enemies::EnemyRow(record, e));
+    }
+    m_enemyArguments.reserve(m_enemyRows.size() + 1);
+    m_enemyArguments.emplace_back("(none)");
+    m_enemyArguments.insert(m_enemyArguments.end(), m_enemyRows.begin(), m_enemyRows.end());
+}
+
+std::uint32_t Field::value(std::span<const Byte> record) const
+{
+    return numberAt(record, offset, width);
+}
+
+void Field::setValue(std::span<Byte> record, std::uint32_t v) const
+{
+    if (width == 2)
+        putWord(record, offset, v); // through the binary-digit helpers, as the forms always did
+    else
+        putNumber(record, offset, width, v);
+}
+
+std::span<const Byte> Field::bytes(std::span<const Byte> record) const
+{
+    return record.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(width));
+}
+
+std::string Field::text(std::span<const Byte> record) const
+{
+    switch (kind) {
+    case FieldKind::Name:
+        return ASCIIControl::DecodeName(bytes(record));
+    case FieldKind::Address:
+        return hexAddressText(value(record));
+    case FieldKind::Number:
+    case FieldKind::List:
+    case FieldKind::Bits:
+        return decimalText(value(record));
+    }
+    return std::string();
+}
+
+std::string Field::displayText(std::span<const Byte> record, const NameLists& names) const
+{
+    if (kind != FieldKind::List)
+        return text(record);
+    const std::uint32_t v = value(record);
+    const LabelTable& labels = rows(record, names);
+    if (v >= labels.size())
+        return decimalText(v);
+    return decimalText(v) + ": " + std::string(trimmed(labels[v]));
+}
+
+std::uint32_t Field::parse(std::string_view input, InputCheck& check) const
+{
+    if (kind == FieldKind::Address)
+        return check.hexAddress(input, control, label);
+    if (kind == FieldKind::List) {
+        // A list's refusal says what its bytes hold, not what a box takes.
+        InputCheck local;
+        const std::uint32_t v = local.number(input, max, control, label);
+        if (!local.ok())
+            check.refuse(control, label, rule());
+        return v;
+    }
+    return check.number(input, max, control, label);
+}
+
+std::vector<Byte> Field::parseName(std::string_view input, InputCheck& check) const
+{
+    return check.name(input, static_cast<std::size_t>(width), control, label);
+}
+
+std::string Field::rule() const
+{
+    switch (kind) {
+    case FieldKind::Address:
+        return "exactly six hexadecimal digits (0-9, A-F)";
+    case FieldKind::Name:
+        return "a name of at most " + std::to_string(width) + " bytes of the game's text";
+    case FieldKind::List:
+        return "one of the first " + std::to_string(std::uint64_t{max} + 1) +
+               " rows of its list, as its " + (width == 1 ? "byte holds" : "bytes hold") +
+               " 0 to " + std::to_string(max);
+    case FieldKind::Number:
+    case FieldKind::Bits:
+        break;
+    }
+    return "a whole number from 0 to " + std::to_string(max);
+}
+
+const Field* TableDescription::findField(std::string_view wanted) const
+{
+    for (const Field& f : fields) {
+        if (f.key == wanted)
+            return &f;
+    }
+    return nullptr;
+}
+
+const Field& TableDescription::field(std::string_view wanted) const
+{
+    if (const Field* f = findField(wanted))
+        return *f;
+    throw std::logic_error("no field " + std::string(wanted) + " in the table " + key);
+}
+
+const std::vector<const TableDescription*>& allTables()
+{
+    static const std::vector<const TableDescription*> tables = {&enemyTable(), &itemTable(),
+                                                                &storeTable(), &psiTable()};
+    return tables;
+}
+
+const TableDescription* findTable(std::string_view wanted)
+{
+    for (const TableDescription* table : allTables()) {
+        if (table->key == wanted)
+            return table;
+    }
+    return nullptr;
+}
+
+} // namespace tervik::tables

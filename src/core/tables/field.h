@@ -1,0 +1,126 @@
+#pragma once
+
+#include "core/codec/field_input.h"
+#include "core/data/label_tables.h"
+#include "core/image/rom_position.h"
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tervik::tables {
+
+// The names a list can take from one image: the item names and the enemy rows, read once. Lists
+// built from them (the enemy item list, the argument lists) are kept here too, so that a field's
+// rows can be handed out by reference.
+class NameLists
+{
+public:
+    NameLists() = default;
+    // From the bytes of items 1 to 253 and of the 230 enemy records.
+    NameLists(std::span<const Byte> itemRecords, std::span<const Byte> enemyRecords);
+
+    // "Nothing", then items 1 to 253: row k is item k.
+    [[nodiscard]] const LabelTable& itemsWithNothing() const { return m_itemsWithNothing; }
+    // "(none)", then items 1 to 253: row k is item k.
+    [[nodiscard]] const LabelTable& itemArguments() const { return m_itemArguments; }
+    // The 230 enemy rows ("001: Insane Cultist"), record 0 first.
+    [[nodiscard]] const LabelTable& enemyRows() const { return m_enemyRows; }
+    // "(none)", then the 230 enemy rows: row k is enemy k.
+    [[nodiscard]] const LabelTable& enemyArguments() const { return m_enemyArguments; }
+
+private:
+    LabelTable m_itemsWithNothing;
+    LabelTable m_itemArguments;
+    LabelTable m_enemyRows;
+    LabelTable m_enemyArguments;
+};
+
+// How a field's bytes turn into the text a form shows and back.
+enum class FieldKind
+{
+    Number,  // unsigned, low byte first, shown in decimal
+    Address, // a 24-bit text address, low byte first, shown as six hexadecimal digits
+    Name,    // 25 bytes of game text, by the name rules
+    List,    // a row index: the value is the row of a list; a value without a row is kept
+    Bits,    // a byte of flags, each bit its own check box; shown as the byte in decimal
+};
+
+// One field of a table's record, described once: what the forms show and take, what the
+// comparison and the table files call it, and where its bytes lie.
+struct Field
+{
+    std::string key;     // fixed: a column name and a JSON key ("hp", "byte_26")
+    std::string label;   // as the form's label shows it, without the colon ("HP")
+    std::string control; // the objectName of the form's control ("txtHP"); empty when unshown
+    int offset = 0;      // in the record
+    int width = 1;       // bytes
+    FieldKind kind = FieldKind::Number;
+    std::uint32_t max = 255; // the largest value the field takes (numbers and lists)
+    // The rows of a list field, for a record (argument lists follow the action beside them).
+    std::function<const LabelTable&(std::span<const Byte> record, const NameLists& names)> rows;
+    // The caption of each bit of a Bits field, bit 0 first.
+    std::vector<std::string> bitLabels;
+    std::string page; // the form's page that shows the field ("Stats"), where a form has pages
+
+    // The unsigned value of the field's bytes, low byte first (not for names).
+    [[nodiscard]] std::uint32_t value(std::span<const Byte> record) const;
+    void setValue(std::span<Byte> record, std::uint32_t value) const;
+    // The name's 25 bytes.
+    [[nodiscard]] std::span<const Byte> bytes(std::span<const Byte> record) const;
+
+    // The text a form's box shows: a number in decimal, an address in hexadecimal, a name; a
+    // list or a bit field as its value in decimal.
+    [[nodiscard]] std::string text(std::span<const Byte> record) const;
+    // The value in the words of the changes report and the table files: the form's text, and a
+    // list field as "N: label" (a value without a row as the bare number).
+    [[nodiscard]] std::string displayText(std::span<const Byte> record,
+                                          const NameLists& names) const;
+
+    // Reads a form's text for this field as the forms do, refusing (into check) what it cannot
+    // store; a refused text reads as 0. Not for names.
+    [[nodiscard]] std::uint32_t parse(std::string_view text, InputCheck& check) const;
+    // A name's text as its 25 bytes, refused into check as the name rules say.
+    [[nodiscard]] std::vector<Byte> parseName(std::string_view text, InputCheck& check) const;
+    // What the field takes, in the words of a refusal ("a whole number from 0 to 255").
+    [[nodiscard]] std::string rule() const;
+};
+
+// A table of the image described once: where its records lie, how the game numbers them, what
+// names each, and its fields. Every byte of a record belongs to exactly one field.
+struct TableDescription
+{
+    std::string key;            // "enemies"
+    std::string title;          // "Enemies"
+    RomPosition firstRecord{0}; // the position of record number firstNumber
+    int recordSize = 0;
+    int count = 0;
+    int firstNumber = 1; // the game's number of the first record the editors reach
+    std::vector<Field> fields;
+    // The record's name as the editor shows it.
+    std::function<std::string(int number, std::span<const Byte> record)> recordName;
+
+    [[nodiscard]] RomPosition recordPosition(int number) const
+    {
+        return firstRecord + recordSize * (number - firstNumber);
+    }
+    [[nodiscard]] int lastNumber() const { return firstNumber + count - 1; }
+    // The field with this key; a missing key is a fault of the program.
+    [[nodiscard]] const Field& field(std::string_view key) const;
+    [[nodiscard]] const Field* findField(std::string_view key) const;
+};
+
+// The four tables the editors edit, in the order the comparison lists them: enemies, items,
+// stores, PSI names.
+[[nodiscard]] const std::vector<const TableDescription*>& allTables();
+[[nodiscard]] const TableDescription* findTable(std::string_view key);
+
+[[nodiscard]] const TableDescription& enemyTable();
+[[nodiscard]] const TableDescription& itemTable();
+[[nodiscard]] const TableDescription& storeTable();
+[[nodiscard]] const TableDescription& psiTable();
+
+} // namespace tervik::tables

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/tables/field.h"
+
+#include <string>
+
+namespace tervik::tables::build {
+
+// Short ways to state the fields of a table's description.
+
+[[nodiscard]] inline Field number(std::string key, std::string label, std::string control,
+                                  int offset, int width, std::string page = {})
+{
+    Field f;
+    f.key = std::move(key);
+    f.label = std::move(label);
+    f.control = std::move(control);
+    f.offset = offset;
+    f.width = width;
+    f.kind = FieldKind::Number;
+    f.max = width >= 4 ? 0xFFFFFFFFu : (std::uint32_t{1} << (8 * width)) - 1;
+    f.page = std::move(page);
+    return f;
+}
+
+[[nodiscard]] inline Field address(std::string key, std::string label, std::string control,
+                                   int offset, std::string page = {})
+{
+    Field f =
+        number(std::move(key), std::move(label), std::move(control), offset, 3, std::move(page));
+    f.kind = FieldKind::Address;
+    return f;
+}
+
+[[nodiscard]] inline Field name(std::string key, std::string label, std::string control, int offset,
+                                std::string page = {})
+{
+    Field f =
+        number(std::move(key), std::move(label), std::move(control), offset, 1, std::move(page));
+    f.kind = FieldKind::Name;
+    f.width = 25;
+    f.max = 0;
+    return f;
+}
+
+// A list whose rows are a fixed label table.
+[[nodiscard]] inline Field list(std::string key, std::string label, std::string control, int offset,
+                                int width, const LabelTable& labels, std::string page = {})
+{
+    Field f = number(std::move(key), std::move(label), std::move(control), offset, width,
+                     std::move(page));
+    f.kind = FieldKind::List;
+    const LabelTable* rows = &labels;
+    f.rows = [rows](std::span<const Byte>, const NameLists&) -> const LabelTable& { return *rows; };
+    return f;
+}
+
+// A list whose rows come from the image's names (or depend on the record).
+template <typename Rows>
+[[nodiscard]] Field listFrom(std::string key, std::string label, std::string control, int offset,
+                             int width, Rows rows, std::string page = {})
+{
+    Field f = number(std::move(key), std::move(label), std::move(control), offset, width,
+                     std::move(page));
+    f.kind = FieldKind::List;
+    f.rows = std::move(rows);
+    return f;
+}
+
+// A byte that no form shows: "byte_26".
+[[nodiscard]] inline Field unshown(int offset)
+{
+    const std::string n = std::to_string(offset);
+    return number("byte_" + n, "Byte " + n, std::string(), offset, 1);
+}
+
+} // namespace tervik::tables::build

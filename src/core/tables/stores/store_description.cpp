@@ -1,0 +1,40 @@
+#include "core/data/label_tables.h"
+#include "core/tables/field.h"
+#include "core/tables/field_builders.h"
+#include "core/tables/stores/store_table.h"
+
+namespace tervik::tables {
+
+namespace {
+
+using namespace build;
+
+TableDescription describe()
+{
+    using namespace stores;
+    TableDescription t;
+    t.key = "stores";
+    t.title = "Stores";
+    t.firstRecord = kTablePosition;
+    t.recordSize = kSlotCount;
+    t.count = kStoreCount;
+    t.firstNumber = 1; // store 1 is the first record, "Onett Drugstore 1"
+    for (int k = 0; k < kSlotCount; ++k) {
+        const std::string n = std::to_string(k + 1);
+        t.fields.push_back(list("slot_" + n, "Slot " + n, "cmbitem" + n, k, 1, ItemLabelList()));
+    }
+    t.recordName = [](int number, std::span<const Byte>) {
+        return StoreNameList().at(static_cast<std::size_t>(number - 1));
+    };
+    return t;
+}
+
+} // namespace
+
+const TableDescription& storeTable()
+{
+    static const TableDescription table = describe();
+    return table;
+}
+
+} // namespace tervik::tables

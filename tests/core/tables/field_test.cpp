@@ -1,0 +1,169 @@
+#include "core/tables/field.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+
+using namespace tervik;
+using namespace tervik::tables;
+
+TEST(TableDescriptions, EveryByteOfARecordBelongsToExactlyOneField)
+{
+    const struct
+    {
+        const TableDescription* table;
+        int recordSize;
+        int count;
+        std::int32_t firstPosition; // of record number 1
+    } cases[] = {
+        {&enemyTable(), 94, 230, 1415144},
+        {&itemTable(), 39, 253, 1397288},
+        {&storeTable(), 7, 65, 1407162},
+        {&psiTable(), 25, 17, 1412987},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table->key);
+        EXPECT_EQ(c.table->recordSize, c.recordSize);
+        EXPECT_EQ(c.table->count, c.count);
+        EXPECT_EQ(c.table->firstNumber, 1);
+        EXPECT_EQ(c.table->recordPosition(1).value(), c.firstPosition);
+        std::vector<int> owners(static_cast<std::size_t>(c.recordSize), 0);
+        std::set<std::string> keys;
+        for (const Field& f : c.table->fields) {
+            EXPECT_TRUE(keys.insert(f.key).second) << "key twice: " << f.key;
+            ASSERT_GE(f.offset, 0) << f.key;
+            ASSERT_LE(f.offset + f.width, c.recordSize) << f.key;
+            for (int b = f.offset; b < f.offset + f.width; ++b)
+                ++owners[static_cast<std::size_t>(b)];
+        }
+        for (int b = 0; b < c.recordSize; ++b)
+            EXPECT_EQ(owners[static_cast<std::size_t>(b)], 1) << "byte " << b;
+    }
+}
+
+TEST(TableDescriptions, KeysAreTheFixedOnes)
+{
+    const auto keysOf = [](const TableDescription& t) {
+        std::vector<std::string> keys;
+        for (const Field& f : t.fields)
+            keys.push_back(f.key);
+        return keys;
+    };
+    const std::vector<std::string> enemies = {
+        "the_flag",   "name",          "hp",           "pp",         "exp",
+        "money",      "speed",         "offense",      "defense",    "status",
+        "level",      "guts",          "luck",         "iq",         "miss_rate",
+        "item",       "item_freq",     "type",         "action_1",   "action_2",
+        "action_3",   "action_4",      "argument_1",   "argument_2", "argument_3",
+        "argument_4", "order",         "final_action", "start_text", "death_text",
+        "max_call",   "battle_sprite", "outside_pic",  "movement",   "palette",
+        "music",      "death_sound",   "byte_26",      "byte_29",    "byte_32",
+        "byte_44",    "byte_48",       "byte_52",      "byte_63",    "byte_64",
+        "byte_65",    "byte_66",       "byte_67",      "byte_84",    "byte_86",
+        "byte_91",    "byte_93"};
+    EXPECT_EQ(keysOf(enemyTable()), enemies);
+    EXPECT_EQ(keysOf(itemTable()),
+              (std::vector<std::string>{"name", "type", "cost", "flags", "effect", "strength",
+                                        "ep_increase", "extra_power", "special", "help_text",
+                                        "byte_38"}));
+    EXPECT_EQ(keysOf(storeTable()),
+              (std::vector<std::string>{"slot_1", "slot_2", "slot_3", "slot_4", "slot_5", "slot_6",
+                                        "slot_7"}));
+    EXPECT_EQ(keysOf(psiTable()), (std::vector<std::string>{"name"}));
+    EXPECT_EQ(allTables().size(), 4u);
+    EXPECT_EQ(findTable("stores"), &storeTable());
+    EXPECT_EQ(findTable("nothing"), nullptr);
+}
+
+// Random records: each field's text, read back as a form reads it, stores the same bytes.
+TEST(TableDescriptions, ShowAndStoreRoundTripOnRandomRecords)
+{
+    std::mt19937 random(2026);
+    std::uniform_int_distribution<int> byte(0, 255);
+    const NameLists names;
+    for (const TableDescription* table : allTables()) {
+        SCOPED_TRACE(table->key);
+        for (int round = 0; round < 300; ++round) {
+            std::vector<Byte> record(static_cast<std::size_t>(table->recordSize));
+            for (Byte& b : record)
+                b = static_cast<Byte>(byte(random));
+            for (const Field& f : table->fields) {
+                std::vector<Byte> stored = record;
+                InputCheck check;
+                if (f.kind == FieldKind::Name) {
+                    const std::vector<Byte> bytes = f.parseName(f.text(record), check);
+                    ASSERT_TRUE(check.ok()) << f.key << ": " << check.errors().front().rule;
+                    // The name up to its first 0, then zeros: what an apply of a changed name
+                    // stores.
+                    const auto field = f.bytes(record);
+                    const auto zero = std::find(field.begin(), field.end(), Byte{0});
+                    std::vector<Byte> expected(field.begin(), zero);
+                    expected.resize(field.size(), 0);
+                    EXPECT_EQ(bytes, expected) << f.key;
+                    continue;
+                }
+                f.setValue(stored, f.parse(f.text(record), check));
+                ASSERT_TRUE(check.ok()) << f.key << ": " << check.errors().front().rule;
+                EXPECT_EQ(stored, record) << f.key;
+            }
+        }
+    }
+}
+
+TEST(TableDescriptions, ListFieldsShowTheirRowsAndBareNumbersWithout)
+{
+    std::vector<Byte> items(253 * 39, 0);
+    std::vector<Byte> enemies(230 * 94, 0);
+    // Item 1 "Fry pan", enemy record 4 "Lil UFO", as the game stores them.
+    const std::string fryPan = "Fry pan";
+    for (std::size_t k = 0; k < fryPan.size(); ++k)
+        items[k] = static_cast<Byte>(fryPan[k] + 0x30);
+    const std::string ufo = "Lil UFO";
+    for (std::size_t k = 0; k < ufo.size(); ++k)
+        enemies[4 * 94 + 1 + k] = static_cast<Byte>(ufo[k] + 0x30);
+    const NameLists names(items, enemies);
+
+    std::vector<Byte> record(94, 0);
+    const Field& item = enemyTable().field("item");
+    record[88] = 1;
+    EXPECT_EQ(item.displayText(record, names), "1: Fry pan");
+    record[88] = 0;
+    EXPECT_EQ(item.displayText(record, names), "0: Nothing");
+    record[88] = 254;
+    EXPECT_EQ(item.displayText(record, names), "254"); // no row
+
+    // An argument's rows follow the action beside it.
+    const Field& argument = enemyTable().field("argument_1");
+    record[70] = 62; // "Call for help": enemies
+    record[80] = 5;
+    EXPECT_EQ(argument.displayText(record, names), "5: 005: Lil UFO");
+    record[70] = 14; // PSI Fire 1: the PSI rows
+    EXPECT_EQ(argument.displayText(record, names), "5: PSI Fire 1");
+    record[80] = 0;
+    EXPECT_EQ(argument.displayText(record, names), "0: (none)");
+
+    // Store labels lose the space the lists put before them.
+    std::vector<Byte> store(7, 0);
+    store[0] = 1;
+    EXPECT_EQ(storeTable().field("slot_1").displayText(store, names), "1: Franklin badge");
+    EXPECT_EQ(storeTable().recordName(1, store), "Onett Drugstore 1");
+    EXPECT_EQ(storeTable().recordName(65, store), "Dr. Andonut's Caveman Store");
+}
+
+TEST(TableDescriptions, RefusalsUseTheFieldsLabelControlAndRange)
+{
+    InputCheck check;
+    (void)enemyTable().field("defense").parse("65536", check);
+    (void)itemTable().field("help_text").parse("12345", check);
+    (void)enemyTable().field("music").parse("256", check);
+    ASSERT_EQ(check.errors().size(), 3u);
+    EXPECT_EQ(check.errors()[0].control, "txtDefense");
+    EXPECT_EQ(check.errors()[0].label, "Defense");
+    EXPECT_EQ(check.errors()[0].rule, "a whole number from 0 to 65535");
+    EXPECT_EQ(check.errors()[1].rule, "exactly six hexadecimal digits (0-9, A-F)");
+    EXPECT_EQ(check.errors()[2].control, "cbMusic");
+    EXPECT_EQ(check.errors()[2].rule,
+              "one of the first 256 rows of its list, as its byte holds 0 to 255");
+}
