@@ -55,6 +55,10 @@ add_library(tervik_core STATIC
     src/core/tables/enemies/enemy_lists.cpp
     src/core/tables/enemies/enemy_pages.h
     src/core/tables/enemies/enemy_pages.cpp
+    src/core/compare/image_snapshot.h
+    src/core/compare/image_snapshot.cpp
+    src/core/compare/image_diff.h
+    src/core/compare/image_diff.cpp
     src/core/sample/sample_image.h
     src/core/sample/sample_image.cpp)
 target_include_directories(tervik_core PUBLIC ${PROJECT_SOURCE_DIR}/src)
@@ -62,3 +66,11 @@ target_include_directories(tervik_core PUBLIC ${PROJECT_SOURCE_DIR}/src)
 find_package(CLI11 CONFIG REQUIRED)
 add_executable(tervik-sample tools/make_sample.cpp)
 target_link_libraries(tervik-sample PRIVATE tervik_core CLI11::CLI11)
+
+# The command-line program: the core and nothing of Qt.
+find_package(nlohmann_json CONFIG REQUIRED)
+add_library(tervik_cli_commands STATIC src/cli/commands.h src/cli/commands.cpp)
+target_link_libraries(tervik_cli_commands PUBLIC tervik_core PRIVATE CLI11::CLI11
+                      nlohmann_json::nlohmann_json)
+add_executable(tervik-cli src/cli/main.cpp)
+target_link_libraries(tervik-cli PRIVATE tervik_cli_commands)

@@ -50,13 +50,14 @@ bool titleAt(int descriptor, std::int64_t offset)
 
 } // namespace
 
-RomFile::Opened RomFile::open(const std::string& path)
+RomFile::Opened RomFile::open(const std::string& path, Access access)
 {
     const auto refused = [&path](const std::string& why) {
         return Opened{nullptr, "Could not open " + path + ": " + why + "."};
     };
 
-    const int descriptor = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    const bool writing = access == Access::ReadWrite;
+    const int descriptor = ::open(path.c_str(), (writing ? O_RDWR : O_RDONLY) | O_CLOEXEC);
     if (descriptor < 0)
         return refused(systemReason(errno));
 
@@ -72,7 +73,9 @@ RomFile::Opened RomFile::open(const std::string& path)
         ::close(descriptor);
         return refused("it is not a regular file");
     }
-    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+    // Locks keep writers apart; a file opened only to be read takes none, so that it can be
+    // compared while the editor has it open.
+    if (writing && ::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(descriptor);
         if (error == EWOULDBLOCK)
@@ -87,7 +90,7 @@ RomFile::Opened RomFile::open(const std::string& path)
     record.l_whence = SEEK_SET;
     record.l_start = 0;
     record.l_len = 0; // the whole file, however long
-    if (::fcntl(descriptor, F_OFD_SETLK, &record) != 0) {
+    if (writing && ::fcntl(descriptor, F_OFD_SETLK, &record) != 0) {
         const int error = errno;
         ::close(descriptor);
         if (error == EAGAIN || error == EACCES)

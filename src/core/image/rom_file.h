@@ -54,6 +54,12 @@ public:
     // The last byte any editor touches: the end of the enemy table.
     static constexpr RomPosition kLastEditedPosition{1436763};
 
+    enum class Access
+    {
+        ReadWrite, // the editor's: locked against every other program
+        ReadOnly,  // for comparing: no locks, no writes
+    };
+
     struct Opened
     {
         std::unique_ptr<RomFile> file; // null when the file was refused
@@ -65,7 +71,8 @@ public:
     // identifies the image. Refuses files that cannot be opened, are not regular files, are held
     // by another program with either kind of lock, or are too short for the tables the editors
     // touch.
-    [[nodiscard]] static Opened open(const std::string& path);
+    // Read-only, it takes no lock and every write fails.
+    [[nodiscard]] static Opened open(const std::string& path, Access access = Access::ReadWrite);
 
     ~RomFile();
     RomFile(const RomFile&) = delete;

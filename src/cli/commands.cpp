@@ -1,0 +1,126 @@
+#include "cli/commands.h"
+
+#include "core/compare/image_diff.h"
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <ostream>
+#include <sstream>
+
+namespace tervik::cli {
+
+namespace {
+
+// Loads an image as the editor would, telling on err what the editor would say of it.
+std::unique_ptr<compare::ImageSnapshot> loadImage(const std::string& path, std::ostream& err)
+{
+    compare::ImageSnapshot::Loaded loaded = compare::ImageSnapshot::load(path);
+    if (!loaded.snapshot) {
+        err << loaded.error << "\n";
+        return nullptr;
+    }
+    if (loaded.snapshot->layout() == ImageLayout::Unrecognised) {
+        // The editor asks before it opens such a file; reading it harms nothing, so it is
+        // compared as the editor would read it.
+        err << "tervik-cli: " << path << " does not look like an EarthBound image; it is read "
+            << "as if it had the copier header.\n";
+    }
+    return std::move(loaded.snapshot);
+}
+
+} // namespace
+
+int diff(const std::string& referencePath, const std::string& imagePath, bool json,
+         std::ostream& out, std::ostream& err)
+{
+    const auto reference = loadImage(referencePath, err);
+    if (!reference)
+        return kExitRefused;
+    const auto image = loadImage(imagePath, err);
+    if (!image)
+        return kExitRefused;
+    const compare::Comparison comparison = compare::compareImages(*reference, *image);
+
+    if (json) {
+        nlohmann::ordered_json document;
+        document["changes"] = nlohmann::ordered_json::array();
+        for (const compare::Change& change : comparison.changes) {
+            document["changes"].push_back({{"table", change.table->key},
+                                           {"number", change.number},
+                                           {"name", change.name},
+                                           {"field", change.field->key},
+                                           {"reference", change.reference},
+                                           {"image", change.image}});
+        }
+        document["other_bytes"] = comparison.otherBytes;
+        // Bytes that are not UTF-8 cannot come from the codecs; replace rather than throw.
+        out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    } else {
+        for (const compare::Change& change : comparison.changes)
+            out << compare::changeLine(change) << "\n";
+        if (comparison.otherBytes > 0)
+            out << compare::otherBytesLine(comparison.otherBytes) << "\n";
+    }
+    return comparison.changes.empty() && comparison.otherBytes == 0 ? kExitSame : kExitDiffers;
+}
+
+int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
+{
+    CLI::App app("Works on the data tables of an EarthBound image (.smc) without a display.",
+                 "tervik-cli");
+    app.footer("Exit status: 0 done (diff: no difference), 1 diff: the images differ, 2 bad "
+               "arguments or a file the editor would refuse (the message goes to standard "
+               "error).");
+    app.require_subcommand(1, 1);
+
+    std::string reference;
+    std::string image;
+    bool json = false;
+    CLI::App* diffCommand =
+        app.add_subcommand("diff", "what changed from one image to another, field by field");
+    diffCommand->add_option("REFERENCE", reference, "the image to compare against")->required();
+    diffCommand->add_option("IMAGE", image, "the image whose changes are listed")->required();
+    diffCommand->add_flag("--json", json,
+                          "print one JSON document instead: {\"changes\": [{\"table\", "
+                          "\"number\", \"name\", \"field\", \"reference\", \"image\"}, ...], "
+                          "\"other_bytes\": N}");
+    diffCommand->footer(
+        "Prints one line per differing field, in table order, then record, then field:\n"
+        "  enemies 1 \"Insane Cultist\": hp 94 -> 120\n"
+        "the table, the record's number and name, the field, its value in REFERENCE, then in "
+        "IMAGE, each as the editor shows it (a list field as \"N: label\", a value without a "
+        "row as the bare number). Then a line counting the differing bytes outside the tables, "
+        "when there are any. Both images are identified as the editor identifies them and read "
+        "at the game's own positions, so a copy with a copier header and one without show no "
+        "difference.\n\n"
+        "Exit status: 0 no difference, 1 differences, 2 bad arguments or a file the editor "
+        "would refuse (its message on standard error).");
+
+    const auto known = [&app](const std::string& name) {
+        for (const CLI::App* command : app.get_subcommands({}))
+            if (command->get_name() == name)
+                return true;
+        return false;
+    };
+    if (argc > 1 && argv[1][0] != '-' && !known(argv[1])) {
+        err << "tervik-cli: unknown command \"" << argv[1] << "\"; the commands: diff. Run with "
+            << "--help for more information.\n";
+        return kExitRefused;
+    }
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        std::ostringstream help;
+        std::ostringstream problem;
+        const int code = app.exit(error, help, problem);
+        out << help.str();
+        err << problem.str();
+        return code == 0 ? kExitSame : kExitRefused;
+    }
+    if (diffCommand->parsed())
+        return diff(reference, image, json, out, err);
+    return kExitRefused;
+}
+
+} // namespace tervik::cli

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+namespace tervik::cli {
+
+// The exit statuses of tervik-cli.
+inline constexpr int kExitSame = 0;    // diff: no difference; other commands: done
+inline constexpr int kExitDiffers = 1; // diff: the images differ
+inline constexpr int kExitRefused = 2; // bad arguments, or a file the editor would refuse
+
+// `tervik-cli diff REFERENCE IMAGE [--json]`: what changed from REFERENCE to IMAGE, one line per
+// differing field in table order, then record, then field; then a line counting the differing
+// bytes outside the tables, when there are any.
+int diff(const std::string& referencePath, const std::string& imagePath, bool json,
+         std::ostream& out, std::ostream& err);
+
+// The whole command line; what main() runs.
+int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+
+} // namespace tervik::cli

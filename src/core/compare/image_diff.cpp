@@ -1,0 +1,74 @@
+#include "core/compare/image_diff.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace tervik::compare {
+
+namespace {
+constexpr RomPosition kGameStart{513};
+} // namespace
+
+Comparison compareImages(const ImageSnapshot& reference, const ImageSnapshot& image)
+{
+    Comparison result;
+    std::vector<std::pair<std::size_t, std::size_t>> tableSpans; // in the game image
+    for (const tables::TableDescription* table : tables::allTables()) {
+        const auto first =
+            static_cast<std::size_t>(table->recordPosition(table->firstNumber) - kGameStart);
+        const auto size = static_cast<std::size_t>(table->recordSize * table->count);
+        tableSpans.emplace_back(first, first + size);
+        for (int number = table->firstNumber; number <= table->lastNumber(); ++number) {
+            const auto before = reference.record(*table, number);
+            const auto after = image.record(*table, number);
+            if (std::equal(before.begin(), before.end(), after.begin()))
+                continue;
+            std::string name;
+            for (const tables::Field& field : table->fields) {
+                const auto a = field.bytes(before);
+                const auto b = field.bytes(after);
+                if (std::equal(a.begin(), a.end(), b.begin()))
+                    continue;
+                if (name.empty())
+                    name = table->recordName(number, after);
+                result.changes.push_back(Change{table, number, name, &field,
+                                                field.displayText(before, reference.names()),
+                                                field.displayText(after, image.names())});
+            }
+        }
+    }
+
+    // Every other byte of the game images; a longer image's extra bytes all differ.
+    std::sort(tableSpans.begin(), tableSpans.end());
+    const std::vector<Byte>& a = reference.game();
+    const std::vector<Byte>& b = image.game();
+    const std::size_t common = std::min(a.size(), b.size());
+    std::size_t position = 0;
+    const auto countRange = [&](std::size_t from, std::size_t to) {
+        to = std::min(to, common);
+        for (std::size_t i = from; i < to; ++i)
+            result.otherBytes += a[i] != b[i] ? 1 : 0;
+    };
+    for (const auto& [first, end] : tableSpans) {
+        if (first > position)
+            countRange(position, first);
+        position = std::max(position, end);
+    }
+    countRange(position, common);
+    result.otherBytes += std::max(a.size(), b.size()) - common;
+    return result;
+}
+
+std::string changeLine(const Change& change)
+{
+    return change.table->key + " " + std::to_string(change.number) + " \"" + change.name +
+           "\": " + change.field->key + " " + change.reference + " -> " + change.image;
+}
+
+std::string otherBytesLine(std::uint64_t count)
+{
+    return std::to_string(count) + (count == 1 ? " byte differs" : " bytes differ") +
+           " outside the tables";
+}
+
+} // namespace tervik::compare

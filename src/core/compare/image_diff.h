@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/compare/image_snapshot.h"
+#include "core/tables/field.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tervik::compare {
+
+// One field whose value differs between two images.
+struct Change
+{
+    const tables::TableDescription* table = nullptr;
+    int number = 0;   // the game's record number
+    std::string name; // the record's name as the editor shows it, in the image
+    const tables::Field* field = nullptr;
+    std::string reference; // the value as the form shows it, list fields as "N: label"
+    std::string image;
+};
+
+// What changed from a reference image to an image, in the tables' own terms.
+struct Comparison
+{
+    std::vector<Change> changes;  // in table order, then record, then field
+    std::uint64_t otherBytes = 0; // differing bytes of the game images outside the tables
+};
+
+[[nodiscard]] Comparison compareImages(const ImageSnapshot& reference, const ImageSnapshot& image);
+
+// `enemies 1 "Insane Cultist": hp 94 -> 120`
+[[nodiscard]] std::string changeLine(const Change& change);
+// `3 bytes differ outside the tables`
+[[nodiscard]] std::string otherBytesLine(std::uint64_t count);
+
+} // namespace tervik::compare

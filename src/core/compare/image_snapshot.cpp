@@ -1,0 +1,49 @@
+#include "core/compare/image_snapshot.h"
+
+#include "core/tables/enemies/enemy_record.h"
+#include "core/tables/items/item_record.h"
+
+namespace tervik::compare {
+
+namespace {
+constexpr RomPosition kGameStart{513}; // the first byte of the game image
+} // namespace
+
+ImageSnapshot::Loaded ImageSnapshot::load(const std::string& path)
+{
+    RomFile::Opened opened = RomFile::open(path, RomFile::Access::ReadOnly);
+    if (!opened.file)
+        return Loaded{nullptr, opened.error};
+    return read(*opened.file);
+}
+
+ImageSnapshot::Loaded ImageSnapshot::read(const RomFile& rom)
+{
+    auto snapshot = std::make_unique<ImageSnapshot>();
+    snapshot->m_layout = rom.layout();
+    const std::int64_t length = rom.size() - rom.fileOffset(kGameStart);
+    snapshot->m_game.resize(static_cast<std::size_t>(std::max<std::int64_t>(length, 0)));
+    if (const RomStatus status = rom.read(kGameStart, snapshot->m_game); !status.ok())
+        return Loaded{nullptr, "Could not read " + rom.path() + ": " + status.reason() + "."};
+    if (const RomStatus status = rom.checkLength(); !status.ok())
+        return Loaded{nullptr, status.reason() + "."};
+    snapshot->m_names = tables::NameLists(
+        snapshot->at(items::recordPosition(items::kFirstItem),
+                     static_cast<std::size_t>(items::kItemCount * items::kRecordSize)),
+        snapshot->at(enemies::kTablePosition,
+                     static_cast<std::size_t>(enemies::kEnemyCount * enemies::kRecordSize)));
+    return Loaded{std::move(snapshot), std::string()};
+}
+
+std::span<const Byte> ImageSnapshot::at(RomPosition position, std::size_t count) const
+{
+    return std::span<const Byte>(m_game).subspan(static_cast<std::size_t>(position - kGameStart),
+                                                 count);
+}
+
+std::span<const Byte> ImageSnapshot::record(const tables::TableDescription& table, int number) const
+{
+    return at(table.recordPosition(number), static_cast<std::size_t>(table.recordSize));
+}
+
+} // namespace tervik::compare

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/image/rom_file.h"
+#include "core/tables/field.h"
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tervik::compare {
+
+// The game image of one file, read whole in one go and addressed by RomPosition as the editors
+// address it (position 513 is the first byte of the game image, with or without a copier
+// header), with the names its lists show.
+class ImageSnapshot
+{
+public:
+    struct Loaded
+    {
+        std::unique_ptr<ImageSnapshot> snapshot; // null when the file was refused
+        std::string error;                       // the editor's own refusal
+    };
+    // Opens the file read-only as the editor identifies it, refusing what the editor refuses.
+    [[nodiscard]] static Loaded load(const std::string& path);
+    // The image of a file open already.
+    [[nodiscard]] static Loaded read(const RomFile& rom);
+
+    [[nodiscard]] ImageLayout layout() const { return m_layout; }
+    [[nodiscard]] const std::vector<Byte>& game() const { return m_game; }
+    // count bytes from a position; the caller keeps within the tables.
+    [[nodiscard]] std::span<const Byte> at(RomPosition position, std::size_t count) const;
+    // A record of a table, by the game's record number.
+    [[nodiscard]] std::span<const Byte> record(const tables::TableDescription& table,
+                                               int number) const;
+    [[nodiscard]] const tables::NameLists& names() const { return m_names; }
+
+private:
+    ImageLayout m_layout = ImageLayout::CopierHeader;
+    std::vector<Byte> m_game;
+    tables::NameLists m_names;
+};
+
+} // namespace tervik::compare

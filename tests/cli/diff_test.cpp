@@ -1,0 +1,220 @@
+#include "cli/commands.h"
+
+#include "test_image.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+
+using namespace tervik;
+using tervik::testing::TestImage;
+
+namespace {
+
+struct DiffRun
+{
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+DiffRun runDiff(const TestImage& reference, const TestImage& image, bool json = false)
+{
+    std::ostringstream out;
+    std::ostringstream err;
+    DiffRun run;
+    run.status = cli::diff(reference.path(), image.path(), json, out, err);
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
+// Both images get the same names, as the game's tables have them.
+void fillNames(TestImage& image)
+{
+    image.putName(RomPosition(1415144 + 1), "Insane Cultist");         // enemy 1
+    image.putName(RomPosition(1415144 + 94 + 1), "Dept. Store Spook"); // enemy 2
+    image.putName(RomPosition(1397249 + 39 * 1), "Franklin badge");    // item 1
+    image.putName(RomPosition(1397249 + 39 * 2), "Teddy bear");        // item 2
+    image.putName(RomPosition(1412987), "Rockin");                     // PSI 1
+}
+
+} // namespace
+
+TEST(Diff, IdenticalImagesPrintNothingAndExit0)
+{
+    TestImage reference;
+    TestImage image;
+    fillNames(reference);
+    fillNames(image);
+    const DiffRun run = runDiff(reference, image);
+    EXPECT_EQ(run.status, cli::kExitSame);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(Diff, EachKindOfFieldIsShownAsTheFormShowsIt)
+{
+    const struct
+    {
+        const char* what;
+        std::int32_t position;
+        std::vector<Byte> bytes;
+        std::string line;
+    } cases[] = {
+        {"a number", 1415144 + 33, {120, 0}, "enemies 1 \"Insane Cultist\": hp 0 -> 120"},
+        {"a word of a second record",
+         1415144 + 94 + 58,
+         {0x2C, 0x01},
+         "enemies 2 \"Dept. Store Spook\": defense 0 -> 300"},
+        {"a name with an escape",
+         1397249 + 39 * 2 + 5,
+         {0x90},
+         "items 2 \"Teddy[90]bear\": name Teddy bear -> Teddy[90]bear"},
+        {"a list field with a row",
+         1415144 + 88,
+         {1},
+         "enemies 1 \"Insane Cultist\": item 0: Nothing -> 1: Franklin badge"},
+        {"a list field without a row",
+         1415144 + 88,
+         {254},
+         "enemies 1 \"Insane Cultist\": item 0: Nothing -> 254"},
+        {"a text address",
+         1397249 + 39 * 1 + 35,
+         {0x0A, 0x00, 0xC5},
+         "items 1 \"Franklin badge\": help_text 000000 -> C5000A"},
+        {"a byte no form shows", 1415144 + 26, {7}, "enemies 1 \"Insane Cultist\": byte_26 0 -> 7"},
+        {"a store slot",
+         1407162 + 7 * 64 + 2,
+         {2},
+         "stores 65 \"Dr. Andonut's Caveman Store\": slot_3 0: Null -> 2: Teddy bear"},
+        {"a PSI name", 1412987 + 6, {0x71}, "psi 1 \"RockinA\": name Rockin -> RockinA"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestImage reference;
+        TestImage image;
+        fillNames(reference);
+        fillNames(image);
+        image.put(RomPosition(c.position), c.bytes);
+        const DiffRun run = runDiff(reference, image);
+        EXPECT_EQ(run.status, cli::kExitDiffers);
+        EXPECT_EQ(run.out, c.line + "\n");
+    }
+}
+
+TEST(Diff, LinesComeInTableThenRecordThenFieldOrder)
+{
+    TestImage reference;
+    TestImage image;
+    fillNames(reference);
+    fillNames(image);
+    image.put(RomPosition(1412987 + 25 * 3), TestImage::gameCodes("Zap")); // psi 4
+    image.put(RomPosition(1415144 + 94 + 33), {5});                        // enemy 2 hp
+    image.put(RomPosition(1415144 + 41), {9});                             // enemy 1 money
+    image.put(RomPosition(1415144 + 33), {1});                             // enemy 1 hp
+    image.put(RomPosition(1397249 + 39 * 1 + 25), {3});                    // item 1 type
+    const DiffRun run = runDiff(reference, image);
+    EXPECT_EQ(run.out, "enemies 1 \"Insane Cultist\": hp 0 -> 1\n"
+                       "enemies 1 \"Insane Cultist\": money 0 -> 9\n"
+                       "enemies 2 \"Dept. Store Spook\": hp 0 -> 5\n"
+                       "items 1 \"Franklin badge\": type 0 -> 3\n"
+                       "psi 4 \"Zap\": name  -> Zap\n");
+}
+
+TEST(Diff, BytesOutsideTheTablesAreCounted)
+{
+    TestImage reference;
+    TestImage image;
+    image.put(RomPosition(600), {1, 2, 3});    // before every table
+    image.put(RomPosition(1397249 + 5), {1});  // item 0, which no editor reaches
+    image.put(RomPosition(1436763 + 1), {1});  // right after the enemy table
+    image.put(RomPosition(1415144 + 33), {1}); // in the tables: a field, not a byte
+    const DiffRun run = runDiff(reference, image);
+    EXPECT_EQ(run.status, cli::kExitDiffers);
+    EXPECT_EQ(run.out, "enemies 1 \"\": hp 0 -> 1\n5 bytes differ outside the tables\n");
+
+    TestImage one;
+    one.put(RomPosition(700), {9});
+    EXPECT_EQ(runDiff(reference, one).out, "1 byte differs outside the tables\n");
+}
+
+TEST(Diff, AHeaderedAndAHeaderlessCopyOfOneImageShowNoDifference)
+{
+    TestImage headered;
+    TestImage headerless(TestImage::Kind::NoCopierHeader, TestImage::kFullSize - 512);
+    for (TestImage* image : {&headered, &headerless}) {
+        fillNames(*image);
+        image->put(RomPosition(1415144 + 33), {0x40, 0x9C});
+        image->put(RomPosition(2000), {0x77});
+    }
+    headered.put(RomPosition(3), {0x55}); // the copier header itself is not the game's
+    const DiffRun run = runDiff(headered, headerless);
+    EXPECT_EQ(run.status, cli::kExitSame) << run.out;
+    EXPECT_EQ(run.out, "");
+}
+
+TEST(Diff, RefusedFilesExit2WithTheEditorsMessage)
+{
+    TestImage good;
+    TestImage tooShort(TestImage::Kind::CopierHeader, 1000);
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(cli::diff(good.path(), tooShort.path(), false, out, err), cli::kExitRefused);
+    EXPECT_EQ(err.str(), "Could not open " + tooShort.path() +
+                             ": it is too short for an EarthBound image. It has 1000 bytes; the "
+                             "editors need at least 1436763.\n");
+    std::ostringstream err2;
+    EXPECT_EQ(cli::diff(good.path() + ".gone", good.path(), false, out, err2), cli::kExitRefused);
+    EXPECT_EQ(err2.str(), "Could not open " + good.path() + ".gone: No such file or directory.\n");
+    EXPECT_EQ(out.str(), "");
+}
+
+TEST(Diff, JsonHoldsTheSameAsTheText)
+{
+    TestImage reference;
+    TestImage image;
+    fillNames(reference);
+    fillNames(image);
+    image.put(RomPosition(1415144 + 88), {1});
+    image.put(RomPosition(800), {1});
+    const DiffRun run = runDiff(reference, image, true);
+    EXPECT_EQ(run.status, cli::kExitDiffers);
+    const auto document = nlohmann::json::parse(run.out);
+    ASSERT_EQ(document["changes"].size(), 1u);
+    const auto& change = document["changes"][0];
+    EXPECT_EQ(change["table"], "enemies");
+    EXPECT_EQ(change["number"], 1);
+    EXPECT_EQ(change["name"], "Insane Cultist");
+    EXPECT_EQ(change["field"], "item");
+    EXPECT_EQ(change["reference"], "0: Nothing");
+    EXPECT_EQ(change["image"], "1: Franklin badge");
+    EXPECT_EQ(document["other_bytes"], 1);
+}
+
+TEST(CommandLine, HelpAndBadArguments)
+{
+    const struct
+    {
+        std::vector<const char*> args;
+        int status;
+        const char* inOut; // expected in standard output
+        const char* inErr; // expected in standard error
+    } cases[] = {
+        {{"tervik-cli", "--help"}, 0, "diff", ""},
+        {{"tervik-cli", "diff", "--help"}, 0, "Exit status: 0 no difference", ""},
+        {{"tervik-cli"}, 2, "", "A subcommand is required"},
+        {{"tervik-cli", "diff", "only-one.smc"}, 2, "", "IMAGE is required"},
+        {{"tervik-cli", "frobnicate"}, 2, "", "frobnicate"},
+        {{"tervik-cli", "diff", "--bogus", "a", "b"}, 2, "", "--bogus"},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream out;
+        std::ostringstream err;
+        const int status = cli::run(static_cast<int>(c.args.size()), c.args.data(), out, err);
+        EXPECT_EQ(status, c.status) << c.args.back();
+        EXPECT_NE(out.str().find(c.inOut), std::string::npos) << out.str();
+        EXPECT_NE(err.str().find(c.inErr), std::string::npos) << err.str();
+    }
+}
