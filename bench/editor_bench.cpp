@@ -5,6 +5,7 @@
 #include "editors/enemies/frm_enemies.h"
 #include "editors/items/frm_items.h"
 #include "editors/stores/frm_store.h"
+#include "shell/frm_changes.h"
 #include "shell/image_events.h"
 #include "shell/user_prompts.h"
 
@@ -30,6 +31,7 @@ class QuietPrompts : public UserPrompts
 {
 public:
     QString chooseImageFile(QWidget*) override { return QString(); }
+    QString chooseReferenceFile(QWidget*) override { return QString(); }
     void showError(QWidget*, const QString& text) override
     {
         std::fprintf(stderr, "unexpected message: %s\n", qPrintable(text));
@@ -186,8 +188,37 @@ void BM_StoresApply(benchmark::State& state)
     applyRecord<frmStore>(state, 0);
 }
 
+// The Changes window against a reference with 500 differing fields: the reference image read,
+// both compared and the list filled.
+void BM_ChangesWindowWith500Differences(benchmark::State& state)
+{
+    std::vector<Byte> contents = sample::buildSampleImage();
+    for (int e = 0; e < 230; ++e) {
+        contents[static_cast<std::size_t>(1415144 + 94 * e + 33 - 1)] ^= 0x5A;
+        contents[static_cast<std::size_t>(1415144 + 94 * e + 35 - 1)] ^= 0x5A;
+    }
+    for (int k = 1; k <= 40; ++k)
+        contents[static_cast<std::size_t>(1397249 + 39 * k + 26 - 1)] ^= 0x5A;
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "tervik-bench-reference.smc").string();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(contents.data()),
+               static_cast<std::streamsize>(contents.size()));
+    for (auto _ : state) {
+        frmChanges window(*image->rom, image->prompts);
+        window.setReference(QString::fromStdString(path));
+        window.show();
+        QApplication::processEvents();
+    }
+    std::filesystem::remove(path);
+}
+
 } // namespace
 
+BENCHMARK(BM_ChangesWindowWith500Differences)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_EnemiesOpen)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)

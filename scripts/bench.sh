@@ -8,6 +8,25 @@ source scripts/setup.sh
 build=build/bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTERVIK_BUILD_TESTS=OFF \
   -DTERVIK_BUILD_BENCHMARKS=ON >/dev/null
-cmake --build "$build" --target tervik_bench
+cmake --build "$build" --target tervik_bench tervik_core_bench tervik-cli tervik-sample
+"$build/bench/tervik_core_bench" "$@"
 QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$PWD/$build/xdg-runtime" \
   "$build/bench/tervik_bench" "$@"
+
+# Whole commands: the median of repeated runs of the executable.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$build/tervik-sample" "$work/reference.smc"
+cp "$work/reference.smc" "$work/image.smc"
+printf '\x77' | dd of="$work/image.smc" bs=1 seek=$((1415144 + 33 - 1)) conv=notrunc status=none
+median_ms() { # command...: runs it 21 times, prints the median wall time in milliseconds
+  local times=() i start end
+  for i in $(seq 21); do
+    start=$(date +%s%N)
+    "$@" >/dev/null 2>&1 || true
+    end=$(date +%s%N)
+    times+=($(((end - start) / 1000)))
+  done
+  printf '%s\n' "${times[@]}" | sort -n | sed -n 11p | awk '{printf "%.1f ms", $1 / 1000}'
+}
+echo "tervik-cli diff of two full-size images: $(median_ms "$build/tervik-cli" diff "$work/reference.smc" "$work/image.smc")"

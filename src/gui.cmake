@@ -6,6 +6,9 @@ set(CMAKE_AUTOMOC ON)
 add_library(tervik_gui STATIC
     src/shell/user_prompts.h
     src/shell/image_events.h
+    src/shell/record_editor.h
+    src/shell/frm_changes.h
+    src/shell/frm_changes.cpp
     src/shell/user_prompts.cpp
     src/shell/game_text.h
     src/shell/game_text.cpp

@@ -1,7 +1,9 @@
 #include "shell/frm_desktop.h"
 
+#include "shell/frm_changes.h"
 #include "shell/frm_main.h"
 #include "shell/image_events.h"
+#include "shell/record_editor.h"
 #include "shell/shell_art.h"
 #include "shell/user_prompts.h"
 
@@ -52,7 +54,12 @@ frmDesktop::frmDesktop(UserPrompts& prompts, QWidget* parent)
     // Ctrl+C closes the image; a focused text box keeps Ctrl+C for copying.
     m_closeAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
 
+    m_compareAction = fileMenu->addAction(tr("Compare With..."));
+    m_compareAction->setObjectName(QStringLiteral("mnuCompare"));
+    m_compareAction->setEnabled(false);
+
     connect(m_openAction, &QAction::triggered, this, &frmDesktop::onOpenRom);
+    connect(m_compareAction, &QAction::triggered, this, &frmDesktop::onCompare);
     connect(m_closeAction, &QAction::triggered, this, &frmDesktop::closeRom);
 }
 
@@ -111,6 +118,7 @@ bool frmDesktop::openRom(const QString& path)
                                   : name);
     connect(tree, &frmMain::editorRequested, this, &frmDesktop::openEditor);
     m_tree = host(tree, QSize(), WindowBorder::FixedSingle, QPoint(0, 0));
+    m_compareAction->setEnabled(true);
     return true;
 }
 
@@ -122,7 +130,9 @@ void frmDesktop::closeRom()
     for (const QPointer<QMdiSubWindow>& sub : std::as_const(m_editors))
         delete sub.data();
     m_editors.clear();
+    delete m_changes.data();
     delete m_tree.data();
+    m_compareAction->setEnabled(false);
     m_events.reset();
     m_rom.reset();
 }
@@ -159,6 +169,49 @@ void frmDesktop::openEditor(const QString& key)
                          : 0;
     const QPoint position(left + kCascadeStep * openCount, kCascadeStep * openCount);
     m_editors.insert(key, host(window, spec->size, spec->border, position));
+}
+
+QWidget* frmDesktop::changesWindow() const
+{
+    return m_changes && m_mdiArea->subWindowList().contains(m_changes.data()) ? m_changes->widget()
+                                                                              : nullptr;
+}
+
+void frmDesktop::onCompare()
+{
+    if (!m_rom)
+        return;
+    const QString path = m_prompts.chooseReferenceFile(this);
+    if (!path.isEmpty())
+        compareWith(path);
+}
+
+void frmDesktop::compareWith(const QString& referencePath)
+{
+    if (!m_rom)
+        return;
+    if (auto* open = qobject_cast<frmChanges*>(changesWindow())) {
+        if (open->setReference(referencePath)) {
+            m_changes->showNormal();
+            m_mdiArea->setActiveSubWindow(m_changes);
+        }
+        return;
+    }
+    auto* window = new frmChanges(*m_rom, m_prompts);
+    if (!window->setReference(referencePath)) {
+        delete window;
+        return;
+    }
+    connect(window, &frmChanges::recordRequested, this, &frmDesktop::openRecord);
+    m_changes = host(window, frmChanges::kWindowSize, WindowBorder::Sizable, QPoint(40, 40));
+}
+
+void frmDesktop::openRecord(const QString& table, int number, const QString& field)
+{
+    const QString key = QStringLiteral("root|") + table;
+    openEditor(key);
+    if (auto* editor = dynamic_cast<RecordEditor*>(editorWindow(key)))
+        editor->showRecord(number, field);
 }
 
 QMdiSubWindow* frmDesktop::host(QWidget* window, QSize size, WindowBorder border, QPoint position)

@@ -69,18 +69,26 @@ public:
 
     // Opens the editor of a tree key, or brings it to the front when it is open already.
     void openEditor(const QString& key);
+    // Opens a table's editor on one record, with the focus on one field.
+    void openRecord(const QString& table, int number, const QString& field);
+    // "Compare With...": asks for a reference image and shows the Changes window.
+    void compareWith(const QString& referencePath);
+    [[nodiscard]] QWidget* changesWindow() const;
 
 private:
     void onOpenRom();
+    void onCompare();
     QMdiSubWindow* host(QWidget* window, QSize size, WindowBorder border, QPoint position);
 
     UserPrompts& m_prompts;
     QMdiArea* m_mdiArea;
     QAction* m_openAction;
     QAction* m_closeAction;
+    QAction* m_compareAction;
     std::unique_ptr<RomFile> m_rom;
     std::unique_ptr<ImageEvents> m_events;
     QPointer<QMdiSubWindow> m_tree;
+    QPointer<QMdiSubWindow> m_changes;
     QMap<QString, EditorSpec> m_editorSpecs;
     QMap<QString, QPointer<QMdiSubWindow>> m_editors;
 };

@@ -13,9 +13,11 @@ QString tr(const char* text)
 }
 } // namespace
 
-QString DialogPrompts::chooseImageFile(QWidget* parent)
+namespace {
+// The standard open dialog with the filter of the game's images.
+QString chooseFile(QWidget* parent, const QString& title)
 {
-    QFileDialog cdMain(parent, tr("Open ROM"));
+    QFileDialog cdMain(parent, title);
     cdMain.setObjectName(QStringLiteral("cdMain"));
     cdMain.setNameFilter(tr("Earthbound ROMs (*.smc)"));
     cdMain.setFileMode(QFileDialog::ExistingFile);
@@ -23,6 +25,17 @@ QString DialogPrompts::chooseImageFile(QWidget* parent)
     if (cdMain.exec() != QDialog::Accepted || cdMain.selectedFiles().isEmpty())
         return QString();
     return cdMain.selectedFiles().constFirst();
+}
+} // namespace
+
+QString DialogPrompts::chooseImageFile(QWidget* parent)
+{
+    return chooseFile(parent, tr("Open ROM"));
+}
+
+QString DialogPrompts::chooseReferenceFile(QWidget* parent)
+{
+    return chooseFile(parent, tr("Compare With"));
 }
 
 void DialogPrompts::showError(QWidget* parent, const QString& text)

@@ -15,6 +15,8 @@ public:
 
     // The "Open ROM" file chooser; an empty text when the user cancels.
     [[nodiscard]] virtual QString chooseImageFile(QWidget* parent) = 0;
+    // The same chooser for the reference image of "Compare With...".
+    [[nodiscard]] virtual QString chooseReferenceFile(QWidget* parent) = 0;
     // A message that something failed; the user can only acknowledge it.
     virtual void showError(QWidget* parent, const QString& text) = 0;
     // A yes-or-no question whose default answer is No.
@@ -26,6 +28,7 @@ class DialogPrompts : public UserPrompts
 {
 public:
     QString chooseImageFile(QWidget* parent) override;
+    QString chooseReferenceFile(QWidget* parent) override;
     void showError(QWidget* parent, const QString& text) override;
     bool confirm(QWidget* parent, const QString& text) override;
 };

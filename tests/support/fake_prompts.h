@@ -17,6 +17,7 @@ public:
         ++fileDialogs;
         return files.isEmpty() ? QString() : files.dequeue();
     }
+    QString chooseReferenceFile(QWidget* parent) override { return chooseImageFile(parent); }
     void showError(QWidget*, const QString& text) override { errors.append(text); }
     bool confirm(QWidget*, const QString& text) override
     {

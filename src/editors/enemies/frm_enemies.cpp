@@ -2,6 +2,7 @@
 
 #include "core/codec/ascii_control.h"
 #include "core/tables/enemies/enemy_pages.h"
+#include "core/tables/field.h"
 #include "core/tables/items/item_record.h"
 #include "shell/form_widgets.h"
 #include "shell/game_text.h"
@@ -521,6 +522,27 @@ void frmEnemies::onApply()
     }
     if (page == ActionsPage)
         onActionsEnemyPicked(enemy); // the argument lists follow the actions now stored
+}
+
+void frmEnemies::showRecord(int number, const QString& field)
+{
+    // The page that shows the field; a byte no page shows leaves the page as it is.
+    const tables::Field* described = tables::enemyTable().findField(field.toStdString());
+    const std::string page = described ? described->page : std::string();
+    if (page == "Stats")
+        m_strip->setCurrentIndex(StatsPage - 1);
+    else if (page == "Actions")
+        m_strip->setCurrentIndex(ActionsPage - 1);
+    else if (page == "Gfx / Sound")
+        m_strip->setCurrentIndex(GfxPage - 1);
+    QComboBox* chooser = chooserOf(currentPage());
+    const int row = number - tables::enemyTable().firstNumber;
+    if (row >= 0 && row < chooser->count())
+        chooser->setCurrentIndex(row);
+    QWidget* control = described && !described->control.empty()
+                           ? findChild<QWidget*>(QString::fromStdString(described->control))
+                           : nullptr;
+    (control ? control : chooser)->setFocus();
 }
 
 } // namespace tervik

@@ -2,6 +2,7 @@
 
 #include "core/tables/enemies/enemy_lists.h"
 #include "core/tables/enemies/enemy_record.h"
+#include "shell/record_editor.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,7 +24,7 @@ class UserPrompts;
 
 // The enemy editor: three pages over the enemy table, each with its own enemy chooser, and one
 // "Apply Changes" that writes the record of the page on show.
-class frmEnemies : public QWidget
+class frmEnemies : public QWidget, public RecordEditor
 {
     Q_OBJECT
 
@@ -39,6 +40,9 @@ public:
     };
 
     frmEnemies(RomFile& rom, UserPrompts& prompts, ImageEvents& events, QWidget* parent = nullptr);
+
+    // Picks the record and puts the focus on the field's control.
+    void showRecord(int number, const QString& field) override;
 
     [[nodiscard]] int currentPage() const;
     [[nodiscard]] const enemies::ArgListKinds& argListKinds() const { return m_argListKinds; }

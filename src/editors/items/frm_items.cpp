@@ -3,6 +3,7 @@
 #include "core/codec/ascii_control.h"
 #include "core/codec/md_main.h"
 #include "core/data/label_tables.h"
+#include "core/tables/field.h"
 #include "core/tables/items/item_form.h"
 #include "shell/form_widgets.h"
 #include "shell/game_text.h"
@@ -248,6 +249,18 @@ void frmItems::onApply()
         emit m_events.itemRenamed(item);
     }
     onItemPicked(row); // show what now stands in the image
+}
+
+void frmItems::showRecord(int number, const QString& field)
+{
+    const int row = number - tables::itemTable().firstNumber;
+    if (row >= 0 && row < m_cbItem->count())
+        m_cbItem->setCurrentIndex(row);
+    const tables::Field* described = tables::itemTable().findField(field.toStdString());
+    QWidget* control = described && !described->control.empty()
+                           ? findChild<QWidget*>(QString::fromStdString(described->control))
+                           : nullptr;
+    (control ? control : m_cbItem)->setFocus();
 }
 
 } // namespace tervik

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/tables/items/item_form.h"
+#include "shell/record_editor.h"
 
 #include <QString>
 #include <QWidget>
@@ -17,7 +18,7 @@ class RomFile;
 class UserPrompts;
 
 // The item editor: one record of the item table at a time, items 1 to 253.
-class frmItems : public QWidget
+class frmItems : public QWidget, public RecordEditor
 {
     Q_OBJECT
 
@@ -25,6 +26,9 @@ public:
     static constexpr QSize kWindowSize{680, 420};
 
     frmItems(RomFile& rom, UserPrompts& prompts, ImageEvents& events, QWidget* parent = nullptr);
+
+    // Picks the record and puts the focus on the field's control.
+    void showRecord(int number, const QString& field) override;
 
     // The flags byte packed from the seven check boxes; a partly ticked "Permanent" keeps its two
     // bits as the record holds them.

@@ -88,4 +88,12 @@ void frmPSINames::onApply()
         m_prompts.showError(this, writeFailureMessage(m_rom, status));
 }
 
+void frmPSINames::showRecord(int number, const QString&)
+{
+    // All 17 entries are on show; the entry's box takes the focus.
+    const int entry = number - 1;
+    if (entry >= 0 && entry < psi::kEntryCount)
+        m_names[static_cast<std::size_t>(entry)]->setFocus();
+}
+
 } // namespace tervik

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/tables/psi/psi_names.h"
+#include "shell/record_editor.h"
 
 #include <QWidget>
 #include <array>
@@ -14,7 +15,7 @@ class RomFile;
 class UserPrompts;
 
 // The PSI names editor: all 17 names at once, written back by "Apply Changes".
-class frmPSINames : public QWidget
+class frmPSINames : public QWidget, public RecordEditor
 {
     Q_OBJECT
 
@@ -23,6 +24,9 @@ public:
     static constexpr QSize kWindowSize{326, 300};
 
     frmPSINames(RomFile& rom, UserPrompts& prompts, QWidget* parent = nullptr);
+
+    // Picks the record and puts the focus on the field's control.
+    void showRecord(int number, const QString& field) override;
 
     // Fills the 17 boxes from the image.
     void LoadNames();

@@ -1,5 +1,6 @@
 #include "editors/stores/frm_store.h"
 
+#include "core/tables/field.h"
 #include "shell/form_widgets.h"
 #include "shell/game_text.h"
 #include "shell/shell_art.h"
@@ -92,6 +93,17 @@ void frmStore::onApply()
     const RomStatus status = mdStore::WriteStoreSlots(m_rom, store, itemSlots);
     if (!status.ok())
         m_prompts.showError(this, writeFailureMessage(m_rom, status));
+}
+
+void frmStore::showRecord(int number, const QString& field)
+{
+    const int row = number - tables::storeTable().firstNumber;
+    if (row >= 0 && row < m_cmbstores->count())
+        m_cmbstores->setCurrentIndex(row);
+    const tables::Field* described = tables::storeTable().findField(field.toStdString());
+    QWidget* control =
+        described ? findChild<QWidget*>(QString::fromStdString(described->control)) : nullptr;
+    (control ? control : m_cmbstores)->setFocus();
 }
 
 } // namespace tervik

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/tables/stores/md_store.h"
+#include "shell/record_editor.h"
 
 #include <QWidget>
 #include <array>
@@ -14,7 +15,7 @@ class RomFile;
 class UserPrompts;
 
 // The store editor: the seven items one store sells, one store at a time.
-class frmStore : public QWidget
+class frmStore : public QWidget, public RecordEditor
 {
     Q_OBJECT
 
@@ -23,6 +24,9 @@ public:
     static constexpr QSize kWindowSize{456, 401};
 
     frmStore(RomFile& rom, UserPrompts& prompts, QWidget* parent = nullptr);
+
+    // Picks the record and puts the focus on the field's control.
+    void showRecord(int number, const QString& field) override;
 
 private:
     void createWidgets();
