@@ -129,13 +129,17 @@ std::string Field::rule() const
     return "a whole number from 0 to " + std::to_string(max);
 }
 
+void TableDescription::indexFields()
+{
+    m_byKey.clear();
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        m_byKey.emplace(fields[i].key, i);
+}
+
 const Field* TableDescription::findField(std::string_view wanted) const
 {
-    for (const Field& f : fields) {
-        if (f.key == wanted)
-            return &f;
-    }
-    return nullptr;
+    const auto found = m_byKey.find(wanted);
+    return found == m_byKey.end() ? nullptr : &fields[found->second];
 }
 
 const Field& TableDescription::field(std::string_view wanted) const

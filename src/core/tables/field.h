@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -111,6 +112,11 @@ struct TableDescription
     // The field with this key; a missing key is a fault of the program.
     [[nodiscard]] const Field& field(std::string_view key) const;
     [[nodiscard]] const Field* findField(std::string_view key) const;
+    // Builds the index by key; called once the fields are all in place.
+    void indexFields();
+
+private:
+    std::map<std::string, std::size_t, std::less<>> m_byKey;
 };
 
 // The four tables the editors edit, in the order the comparison lists them: enemies, items,

@@ -133,7 +133,11 @@ TableDescription describe()
 
 const TableDescription& enemyTable()
 {
-    static const TableDescription table = describe();
+    static const TableDescription table = [] {
+        TableDescription t = describe();
+        t.indexFields();
+        return t;
+    }();
     return table;
 }
 

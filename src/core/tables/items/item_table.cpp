@@ -46,7 +46,11 @@ TableDescription describe()
 
 const TableDescription& itemTable()
 {
-    static const TableDescription table = describe();
+    static const TableDescription table = [] {
+        TableDescription t = describe();
+        t.indexFields();
+        return t;
+    }();
     return table;
 }
 

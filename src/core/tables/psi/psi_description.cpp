@@ -28,7 +28,11 @@ TableDescription describe()
 
 const TableDescription& psiTable()
 {
-    static const TableDescription table = describe();
+    static const TableDescription table = [] {
+        TableDescription t = describe();
+        t.indexFields();
+        return t;
+    }();
     return table;
 }
 

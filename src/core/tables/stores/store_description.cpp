@@ -33,7 +33,11 @@ TableDescription describe()
 
 const TableDescription& storeTable()
 {
-    static const TableDescription table = describe();
+    static const TableDescription table = [] {
+        TableDescription t = describe();
+        t.indexFields();
+        return t;
+    }();
     return table;
 }
 
