@@ -59,9 +59,14 @@ add_library(tervik_core STATIC
     src/core/compare/image_snapshot.cpp
     src/core/compare/image_diff.h
     src/core/compare/image_diff.cpp
+    src/core/history/image_history.h
+    src/core/history/image_history.cpp
     src/core/sample/sample_image.h
     src/core/sample/sample_image.cpp)
 target_include_directories(tervik_core PUBLIC ${PROJECT_SOURCE_DIR}/src)
+# zlib's CRC-32 checks each line of the history.
+find_package(ZLIB REQUIRED)
+target_link_libraries(tervik_core PRIVATE ZLIB::ZLIB)
 
 find_package(CLI11 CONFIG REQUIRED)
 add_executable(tervik-sample tools/make_sample.cpp)

@@ -138,6 +138,46 @@ RomStatus RomFile::checkLength() const
     return RomStatus::success();
 }
 
+RomStatus RomFile::checkStillAtPath() const
+{
+    struct stat mine
+    {};
+    struct stat now
+    {};
+    if (::fstat(m_descriptor, &mine) != 0)
+        return RomStatus::failure(systemReason(errno));
+    if (mine.st_nlink == 0 || ::stat(m_path.c_str(), &now) != 0) {
+        return RomStatus::replaced(m_path + " was deleted since it was opened, so nothing was "
+                                            "written to it");
+    }
+    if (mine.st_dev != now.st_dev || mine.st_ino != now.st_ino) {
+        return RomStatus::replaced(m_path + " was replaced by another file since it was opened "
+                                            "(a patcher or a copy wrote a new file over the "
+                                            "name), so nothing was written to the old one");
+    }
+    return RomStatus::success();
+}
+
+RomStatus RomFile::commit(const WriteSet& set)
+{
+    if (RomStatus still = checkStillAtPath(); !still.ok())
+        return still;
+    if (m_journal)
+        return m_journal->commit(*this, set);
+    for (const PendingWrite& w : set.writes) {
+        if (RomStatus status = write(w.position, w.bytes); !status.ok())
+            return status;
+    }
+    return RomStatus::success();
+}
+
+RomStatus RomFile::sync()
+{
+    if (::fdatasync(m_descriptor) != 0)
+        return RomStatus::failure(systemReason(errno));
+    return RomStatus::success();
+}
+
 bool RomFile::isFileAt(const std::string& path) const
 {
     struct stat mine

@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace tervik {
 
@@ -13,24 +14,64 @@ namespace tervik {
 class [[nodiscard]] RomStatus
 {
 public:
-    static RomStatus success() { return RomStatus(std::string(), false); }
-    static RomStatus failure(std::string reason) { return RomStatus(std::move(reason), false); }
-    // The file lost bytes since it was opened; the reason is a whole sentence naming the file.
+    enum class Kind
+    {
+        Ok,
+        Failed,    // the system's reason, or a refusal
+        Shortened, // the file lost bytes since it was opened; the reason is a whole sentence
+        Replaced,  // the file at the image's path is no longer the one opened; a whole sentence
+    };
+    static RomStatus success() { return RomStatus(std::string(), Kind::Ok); }
+    static RomStatus failure(std::string reason)
+    {
+        return RomStatus(std::move(reason), Kind::Failed);
+    }
     static RomStatus shortened(std::string sentence)
     {
-        return RomStatus(std::move(sentence), true);
+        return RomStatus(std::move(sentence), Kind::Shortened);
+    }
+    static RomStatus replaced(std::string sentence)
+    {
+        return RomStatus(std::move(sentence), Kind::Replaced);
     }
 
-    [[nodiscard]] bool ok() const { return m_reason.empty(); }
-    [[nodiscard]] bool isShortened() const { return m_shortened; }
+    [[nodiscard]] bool ok() const { return m_kind == Kind::Ok; }
+    [[nodiscard]] Kind kind() const { return m_kind; }
+    [[nodiscard]] bool isShortened() const { return m_kind == Kind::Shortened; }
+    [[nodiscard]] bool isReplaced() const { return m_kind == Kind::Replaced; }
     [[nodiscard]] const std::string& reason() const { return m_reason; }
 
 private:
-    RomStatus(std::string reason, bool shortened)
-        : m_reason(std::move(reason)), m_shortened(shortened)
-    {}
+    RomStatus(std::string reason, Kind kind) : m_reason(std::move(reason)), m_kind(kind) {}
     std::string m_reason;
-    bool m_shortened;
+    Kind m_kind;
+};
+
+// Bytes to be written at a position.
+struct PendingWrite
+{
+    RomPosition position;
+    std::vector<Byte> bytes;
+};
+
+// The writes of one step the user takes (an apply, an undo, ...), with what the history says of
+// it: what wrote it, the table (its key) and the game's numbers of the records.
+struct WriteSet
+{
+    std::string what = "apply";
+    std::string table;
+    std::vector<int> records;
+    std::vector<PendingWrite> writes;
+};
+
+class RomFile;
+
+// Takes the writes of a step in place of the plain writes, to keep them undoable.
+class WriteJournal
+{
+public:
+    virtual ~WriteJournal() = default;
+    virtual RomStatus commit(RomFile& rom, const WriteSet& set) = 0;
 };
 
 // Where the game image stands inside the file, told by the internal title.
@@ -103,12 +144,24 @@ public:
     // Writes consecutive bytes in one call; refused whole if any of them lies past either end.
     RomStatus write(RomPosition first, std::span<const Byte> bytes);
 
+    // Writes one step: first checks that the file at the image's path is still the file opened
+    // (not deleted, not replaced by a new file of the same name), then hands the step to the
+    // journal when there is one, or writes it as it stands.
+    RomStatus commit(const WriteSet& set);
+    void setJournal(WriteJournal* journal) { m_journal = journal; }
+    [[nodiscard]] WriteJournal* journal() const { return m_journal; }
+    // Whether the file at the image's path is still the file opened.
+    [[nodiscard]] RomStatus checkStillAtPath() const;
+    // Flushes what was written to the disk.
+    RomStatus sync();
+
 private:
     RomFile(std::string path, int descriptor, ImageLayout layout);
     [[nodiscard]] RomStatus pastTheEnd() const;
 
     std::string m_path;
     std::int64_t m_openedSize = 0;
+    WriteJournal* m_journal = nullptr;
     int m_descriptor;
     ImageLayout m_layout;
 };

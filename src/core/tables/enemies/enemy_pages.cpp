@@ -31,7 +31,12 @@ RomStatus readRecord(const RomFile& rom, int enemy, RecordBuffer& buffer)
 
 RomStatus writeRecord(RomFile& rom, int enemy, const RecordBuffer& buffer)
 {
-    return rom.write(recordPosition(enemy), buffer);
+    // One step of the history: the record of the game's enemy enemy + 1.
+    WriteSet set;
+    set.table = "enemies";
+    set.records = {enemy + 1};
+    set.writes.push_back(PendingWrite{recordPosition(enemy), {buffer.begin(), buffer.end()}});
+    return rom.commit(set);
 }
 
 std::string recordText(const RecordBuffer& buffer)

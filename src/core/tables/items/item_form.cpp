@@ -123,7 +123,11 @@ std::vector<FieldError> storeItem(const ItemForm& form, ItemBytes& bytes)
 
 RomStatus writeItem(RomFile& rom, int item, const ItemBytes& bytes)
 {
-    return rom.write(recordPosition(item), bytes);
+    WriteSet set;
+    set.table = "items";
+    set.records = {item};
+    set.writes.push_back(PendingWrite{recordPosition(item), {bytes.begin(), bytes.end()}});
+    return rom.commit(set);
 }
 
 } // namespace tervik::items

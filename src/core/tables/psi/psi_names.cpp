@@ -30,15 +30,24 @@ std::vector<FieldError> CheckNames(const PsiNameTexts& shown, const PsiNameTexts
 
 RomStatus ApplyNames(RomFile& rom, PsiNameTexts& shown, const PsiNameTexts& current)
 {
+    // Every changed entry in one step, so that one undo takes the apply back.
+    WriteSet set;
+    set.table = "psi";
     for (int i = 0; i < kEntryCount; ++i) {
         if (current[i] == shown[i])
             continue;
-        const RomStatus status =
-            ASCIIControl::WriteName(rom, entryPosition(i), kNameLastOffset, current[i]);
-        if (!status.ok())
-            return status;
-        shown[i] = current[i];
+        const ASCIIControl::EncodedName name = ASCIIControl::EncodeName(current[i], kEntrySize);
+        if (!name.ok())
+            return RomStatus::failure(name.error);
+        set.records.push_back(i + 1);
+        set.writes.push_back(PendingWrite{entryPosition(i), name.bytes});
     }
+    if (set.writes.empty())
+        return RomStatus::success();
+    if (RomStatus status = rom.commit(set); !status.ok())
+        return status;
+    for (int i = 0; i < kEntryCount; ++i)
+        shown[i] = current[i];
     return RomStatus::success();
 }
 

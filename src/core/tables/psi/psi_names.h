@@ -31,9 +31,9 @@ using PsiNameTexts = std::array<std::string, kEntryCount>;
 [[nodiscard]] std::vector<FieldError> CheckNames(const PsiNameTexts& shown,
                                                  const PsiNameTexts& current);
 
-// Writes each entry whose text differs from what the window last showed for it, in entry order;
-// an untouched entry keeps its 25 bytes, whatever they hold. Each written text then counts as
-// shown. Stops at the first failed write, leaving the later entries unwritten.
+// Writes each entry whose text differs from what the window last showed for it, all in one
+// step; an untouched entry keeps its 25 bytes, whatever they hold. The written texts then count
+// as shown; after a failure nothing counts as written.
 RomStatus ApplyNames(RomFile& rom, PsiNameTexts& shown, const PsiNameTexts& current);
 
 } // namespace tervik::psi

@@ -19,7 +19,12 @@ RomStatus ReadStoreSlots(const RomFile& rom, int store, StoreSlots& itemSlots)
 
 RomStatus WriteStoreSlots(RomFile& rom, int store, const StoreSlots& itemSlots)
 {
-    return rom.write(stores::storePosition(store), itemSlots);
+    WriteSet set;
+    set.table = "stores";
+    set.records = {store + 1}; // the game's store numbers start at 1
+    set.writes.push_back(
+        PendingWrite{stores::storePosition(store), {itemSlots.begin(), itemSlots.end()}});
+    return rom.commit(set);
 }
 
 } // namespace tervik::mdStore
