@@ -38,6 +38,7 @@ public:
         std::abort();
     }
     bool confirm(QWidget*, const QString&) override { return false; }
+    EditChoice askAboutEdits(QWidget*, const QString&) override { return EditChoice::Discard; }
 };
 
 // The sample image in a temporary file, opened once for all benchmarks.

@@ -61,6 +61,8 @@ add_library(tervik_core STATIC
     src/core/compare/image_diff.cpp
     src/core/history/image_history.h
     src/core/history/image_history.cpp
+    src/core/history/step_words.h
+    src/core/history/step_words.cpp
     src/core/sample/sample_image.h
     src/core/sample/sample_image.cpp)
 target_include_directories(tervik_core PUBLIC ${PROJECT_SOURCE_DIR}/src)

@@ -7,7 +7,13 @@ add_library(tervik_gui STATIC
     src/shell/user_prompts.h
     src/shell/image_events.h
     src/shell/record_editor.h
+    src/shell/edit_marks.h
+    src/shell/editor_support.h
+    src/shell/editor_support.cpp
+    src/shell/edit_marks.cpp
     src/shell/frm_changes.h
+    src/shell/frm_history.h
+    src/shell/frm_history.cpp
     src/shell/frm_changes.cpp
     src/shell/user_prompts.cpp
     src/shell/game_text.h

@@ -13,8 +13,7 @@ QMap<QString, EditorSpec> editorSpecs()
     specs.insert(
         QStringLiteral("root|psi"),
         EditorSpec{[](RomFile& rom, UserPrompts& prompts, ImageEvents& events) -> QWidget* {
-                       (void)events;
-                       return new frmPSINames(rom, prompts);
+                       return new frmPSINames(rom, prompts, events);
                    },
                    frmPSINames::kWindowSize, WindowBorder::Sizable});
     specs.insert(
@@ -32,8 +31,7 @@ QMap<QString, EditorSpec> editorSpecs()
     specs.insert(
         QStringLiteral("root|stores"),
         EditorSpec{[](RomFile& rom, UserPrompts& prompts, ImageEvents& events) -> QWidget* {
-                       (void)events;
-                       return new frmStore(rom, prompts);
+                       return new frmStore(rom, prompts, events);
                    },
                    frmStore::kWindowSize, WindowBorder::FixedDialog});
     return specs;

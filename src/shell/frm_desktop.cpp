@@ -1,13 +1,21 @@
 #include "shell/frm_desktop.h"
 
+#include "core/history/image_history.h"
+#include "core/history/step_words.h"
 #include "shell/frm_changes.h"
+#include "shell/frm_history.h"
 #include "shell/frm_main.h"
+#include "shell/editor_support.h"
+#include "shell/game_text.h"
 #include "shell/image_events.h"
 #include "shell/record_editor.h"
 #include "shell/shell_art.h"
 #include "shell/user_prompts.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QStatusBar>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -58,14 +66,207 @@ frmDesktop::frmDesktop(UserPrompts& prompts, QWidget* parent)
     m_compareAction->setObjectName(QStringLiteral("mnuCompare"));
     m_compareAction->setEnabled(false);
 
+    QMenu* editMenu = menuBar()->addMenu(tr("&Edit"));
+    editMenu->setObjectName(QStringLiteral("mnuEdit"));
+    // A focused text box keeps Ctrl+Z and Ctrl+Y for its own typing, as it keeps Ctrl+C.
+    m_undoAction = editMenu->addAction(tr("Undo Apply"));
+    m_undoAction->setObjectName(QStringLiteral("mnuUndo"));
+    m_undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    m_redoAction = editMenu->addAction(tr("Redo Apply"));
+    m_redoAction->setObjectName(QStringLiteral("mnuRedo"));
+    m_redoAction->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    editMenu->addSeparator();
+    m_historyAction = editMenu->addAction(tr("History..."));
+    m_historyAction->setObjectName(QStringLiteral("mnuHistory"));
+    m_historyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+
+    m_historyState = new QLabel(this);
+    m_historyState->setObjectName(QStringLiteral("lblHistoryState"));
+    statusBar()->setObjectName(QStringLiteral("sbDesktop"));
+    statusBar()->addPermanentWidget(m_historyState);
+
     connect(m_openAction, &QAction::triggered, this, &frmDesktop::onOpenRom);
     connect(m_compareAction, &QAction::triggered, this, &frmDesktop::onCompare);
     connect(m_closeAction, &QAction::triggered, this, &frmDesktop::closeRom);
+    connect(m_undoAction, &QAction::triggered, this, &frmDesktop::undo);
+    connect(m_redoAction, &QAction::triggered, this, &frmDesktop::redo);
+    connect(m_historyAction, &QAction::triggered, this, &frmDesktop::showHistory);
+    updateEditMenu();
 }
 
 frmDesktop::~frmDesktop()
 {
-    closeRom();
+    closeImage();
+}
+
+void frmDesktop::closeEvent(QCloseEvent* event)
+{
+    // Quitting asks about unapplied edits as closing the image does.
+    if (!settleAllEdits()) {
+        event->ignore();
+        return;
+    }
+    closeImage();
+    event->accept();
+}
+
+bool frmDesktop::settleAllEdits()
+{
+    for (const QPointer<QMdiSubWindow>& sub : std::as_const(m_editors)) {
+        if (!sub || !m_mdiArea->subWindowList().contains(sub.data()))
+            continue;
+        auto* editor = dynamic_cast<RecordEditor*>(sub->widget());
+        if (!editor || !editor->isModified())
+            continue;
+        m_mdiArea->setActiveSubWindow(sub);
+        if (!settleEdits(*editor, m_prompts, sub->widget()))
+            return false;
+    }
+    return true;
+}
+
+RomStatus frmDesktop::commit(RomFile& rom, const WriteSet& set)
+{
+    const RomStatus status = m_history->commit(rom, set);
+    if (status.ok())
+        afterStep(set.what == "import" ? "Imported" : "Applied", set.what == "import");
+    return status;
+}
+
+void frmDesktop::afterStep(const char* done, bool reloadEditors)
+{
+    updateEditMenu();
+    const history::Entry* entry = m_history ? m_history->lastWritten() : nullptr;
+    if (!entry) {
+        statusBar()->showMessage(tr("Nothing to write: the image holds these values already."));
+        return;
+    }
+    const history::StepWords words =
+        history::describeStep(*entry, *m_rom, history::currentNames(*m_rom));
+    const auto count = static_cast<int>(words.fieldChanges.size());
+    statusBar()->showMessage(tr("%1: %2, %n field(s)", nullptr, count)
+                                 .arg(tr(done), QString::fromStdString(words.subject())));
+    if (auto* window = qobject_cast<frmHistory*>(historyWindow()))
+        window->refresh();
+    if (reloadEditors) {
+        QList<int> numbers(entry->records.begin(), entry->records.end());
+        if (!entry->table.empty()) {
+            emit m_events->recordsChanged(QString::fromStdString(entry->table), numbers);
+        } else {
+            // A revert over several tables: every table reloads what it shows.
+            for (const tables::TableDescription* table : tables::allTables()) {
+                QList<int> all;
+                for (int n = table->firstNumber; n <= table->lastNumber(); ++n)
+                    all.append(n);
+                emit m_events->recordsChanged(QString::fromStdString(table->key), all);
+            }
+        }
+    }
+}
+
+void frmDesktop::updateEditMenu()
+{
+    const auto subjectOf = [this](const history::Entry& e) {
+        return QString::fromStdString(
+            history::describeStep(e, *m_rom, tables::NameLists()).subject());
+    };
+    const history::Entry* undoable = m_history && m_rom ? m_history->undoable() : nullptr;
+    const history::Entry* redoable = m_history && m_rom ? m_history->redoable() : nullptr;
+    m_undoAction->setEnabled(undoable != nullptr);
+    m_redoAction->setEnabled(redoable != nullptr);
+    m_undoAction->setText(
+        undoable ? tr("Undo %1: %2")
+                       .arg(QString::fromStdString(history::describeStep(*undoable, *m_rom,
+                                                                          tables::NameLists())
+                                                       .what),
+                            subjectOf(*undoable))
+                 : tr("Undo Apply"));
+    m_redoAction->setText(
+        redoable ? tr("Redo %1: %2")
+                       .arg(QString::fromStdString(history::describeStep(*redoable, *m_rom,
+                                                                          tables::NameLists())
+                                                       .what),
+                            subjectOf(*redoable))
+                 : tr("Redo Apply"));
+    m_historyAction->setEnabled(m_history != nullptr);
+    if (!m_rom)
+        m_historyState->clear();
+    else if (m_history && !m_history->isOn())
+        m_historyState->setText(
+            tr("History off: %1").arg(QString::fromLocal8Bit(m_history->offReason())));
+    else
+        m_historyState->setText(tr("History on"));
+}
+
+void frmDesktop::undo()
+{
+    if (!m_history || !m_history->undoable())
+        return;
+    const RomStatus status = m_history->undo(*m_rom);
+    if (!status.ok()) {
+        if (status.isReplaced())
+            reportWriteFailure(m_prompts, this, *m_rom, status, *m_events);
+        else
+            m_prompts.showError(this, tr("Undo refused: %1.")
+                                          .arg(QString::fromLocal8Bit(status.reason())));
+        return;
+    }
+    afterStep("Undone", true);
+}
+
+void frmDesktop::redo()
+{
+    if (!m_history || !m_history->redoable())
+        return;
+    const RomStatus status = m_history->redo(*m_rom);
+    if (!status.ok()) {
+        if (status.isReplaced())
+            reportWriteFailure(m_prompts, this, *m_rom, status, *m_events);
+        else
+            m_prompts.showError(this, tr("Redo refused: %1.")
+                                          .arg(QString::fromLocal8Bit(status.reason())));
+        return;
+    }
+    afterStep("Redone", true);
+}
+
+void frmDesktop::revertTo(quint64 id)
+{
+    if (!m_history)
+        return;
+    const RomStatus status = m_history->revertTo(*m_rom, id);
+    if (!status.ok()) {
+        if (status.isReplaced())
+            reportWriteFailure(m_prompts, this, *m_rom, status, *m_events);
+        else
+            m_prompts.showError(this, tr("Revert refused: %1.")
+                                          .arg(QString::fromLocal8Bit(status.reason())));
+        return;
+    }
+    afterStep("Reverted", true);
+}
+
+QWidget* frmDesktop::historyWindow() const
+{
+    return m_historyWindow && m_mdiArea->subWindowList().contains(m_historyWindow.data())
+               ? m_historyWindow->widget()
+               : nullptr;
+}
+
+void frmDesktop::showHistory()
+{
+    if (!m_rom || !m_history)
+        return;
+    if (auto* open = qobject_cast<frmHistory*>(historyWindow())) {
+        open->refresh();
+        m_historyWindow->showNormal();
+        m_mdiArea->setActiveSubWindow(m_historyWindow);
+        return;
+    }
+    auto* window = new frmHistory(*m_rom, *m_history);
+    connect(window, &frmHistory::revertRequested, this, &frmDesktop::revertTo);
+    m_historyWindow = host(window, frmHistory::kWindowSize, WindowBorder::Sizable, QPoint(60, 60));
 }
 
 frmMain* frmDesktop::treeWindow() const
@@ -92,8 +293,8 @@ bool frmDesktop::openRom(const QString& path)
     const std::string filePath = QFile::encodeName(path).toStdString();
     // The open image holds locks that would refuse a second open of its own file: reopening it
     // closes it first.
-    if (m_rom && m_rom->isFileAt(filePath))
-        closeRom();
+    if (m_rom && m_rom->isFileAt(filePath) && !closeRom())
+        return false;
 
     RomFile::Opened opened = RomFile::open(filePath);
     if (!opened.file) {
@@ -108,9 +309,18 @@ bool frmDesktop::openRom(const QString& path)
                                      .arg(name))) {
         return false;
     }
-    closeRom();
+    if (!closeRom())
+        return false; // Cancel on the unapplied-edits question: the open image stays
     m_rom = std::move(opened.file);
     m_events = std::make_unique<ImageEvents>();
+    // Opened from the editors, which are being closed: queued, so the asking editor goes first.
+    connect(m_events.get(), &ImageEvents::openRequested, this, &frmDesktop::openRom,
+            Qt::QueuedConnection);
+    std::vector<std::string> notices;
+    m_history = history::ImageHistory::open(*m_rom, notices);
+    m_rom->setJournal(this);
+    for (const std::string& notice : notices)
+        m_prompts.showError(this, QString::fromLocal8Bit(notice));
 
     auto* tree = new frmMain;
     tree->setImageDescription(m_rom->layout() == ImageLayout::NoCopierHeader
@@ -119,10 +329,21 @@ bool frmDesktop::openRom(const QString& path)
     connect(tree, &frmMain::editorRequested, this, &frmDesktop::openEditor);
     m_tree = host(tree, QSize(), WindowBorder::FixedSingle, QPoint(0, 0));
     m_compareAction->setEnabled(true);
+    updateEditMenu();
     return true;
 }
 
-void frmDesktop::closeRom()
+bool frmDesktop::closeRom()
+{
+    if (!m_rom)
+        return true;
+    if (!settleAllEdits())
+        return false;
+    closeImage();
+    return true;
+}
+
+void frmDesktop::closeImage()
 {
     if (!m_rom)
         return;
@@ -131,10 +352,14 @@ void frmDesktop::closeRom()
         delete sub.data();
     m_editors.clear();
     delete m_changes.data();
+    delete m_historyWindow.data();
     delete m_tree.data();
     m_compareAction->setEnabled(false);
+    m_rom->setJournal(nullptr);
+    m_history.reset();
     m_events.reset();
     m_rom.reset();
+    updateEditMenu();
 }
 
 void frmDesktop::openEditor(const QString& key)

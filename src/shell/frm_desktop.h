@@ -11,6 +11,7 @@
 #include <memory>
 
 class QAction;
+class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 
@@ -19,6 +20,9 @@ namespace tervik {
 class ImageEvents;
 class UserPrompts;
 class frmMain;
+namespace history {
+class ImageHistory;
+}
 
 // The border of a hosted window.
 enum class WindowBorder
@@ -44,7 +48,7 @@ struct EditorSpec
 
 // The main window: owns the one open image, hosts the tree window and every editor window as
 // subwindows of its desktop area, and opens and closes images from its File menu.
-class frmDesktop : public QMainWindow
+class frmDesktop : public QMainWindow, private WriteJournal
 {
     Q_OBJECT
 
@@ -57,8 +61,16 @@ public:
     // the tree. False when the file was refused; then the image open before stays open, its
     // windows and their edits as they were.
     bool openRom(const QString& path);
-    // "Close ROM": unloads the tree and every editor window and closes the file.
-    void closeRom();
+    // "Close ROM": asks about unapplied edits (Cancel keeps everything), then unloads the tree
+    // and every editor window and closes the file. False when cancelled.
+    bool closeRom();
+    // Undo, redo and revert through the menu and the History window.
+    void undo();
+    void redo();
+    void revertTo(quint64 id);
+    [[nodiscard]] history::ImageHistory* imageHistory() const { return m_history.get(); }
+    [[nodiscard]] QWidget* historyWindow() const;
+    void showHistory();
 
     [[nodiscard]] bool isImageOpen() const { return m_rom != nullptr; }
     [[nodiscard]] RomFile* romFile() const { return m_rom.get(); }
@@ -75,7 +87,19 @@ public:
     void compareWith(const QString& referencePath);
     [[nodiscard]] QWidget* changesWindow() const;
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    // Every write of the editors comes here on its way to the history.
+    RomStatus commit(RomFile& rom, const WriteSet& set) override;
+    // After a step was written: menus, status bar, History window, and the windows that show
+    // the records it changed.
+    void afterStep(const char* done, bool reloadEditors);
+    void updateEditMenu();
+    // Asks each editor with unapplied edits; false when one of the answers was Cancel.
+    bool settleAllEdits();
+    void closeImage();
     void onOpenRom();
     void onCompare();
     QMdiSubWindow* host(QWidget* window, QSize size, WindowBorder border, QPoint position);
@@ -85,10 +109,16 @@ private:
     QAction* m_openAction;
     QAction* m_closeAction;
     QAction* m_compareAction;
+    QAction* m_undoAction;
+    QAction* m_redoAction;
+    QAction* m_historyAction;
+    QLabel* m_historyState;
     std::unique_ptr<RomFile> m_rom;
     std::unique_ptr<ImageEvents> m_events;
+    std::unique_ptr<history::ImageHistory> m_history;
     QPointer<QMdiSubWindow> m_tree;
     QPointer<QMdiSubWindow> m_changes;
+    QPointer<QMdiSubWindow> m_historyWindow;
     QMap<QString, EditorSpec> m_editorSpecs;
     QMap<QString, QPointer<QMdiSubWindow>> m_editors;
 };

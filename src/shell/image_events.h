@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QString>
 
 namespace tervik {
 
@@ -18,6 +20,11 @@ signals:
     void enemyRenamed(int record);
     // The name of item `item` (1 to 253) was written.
     void itemRenamed(int item);
+    // An undo, a redo, a revert or an import changed these records (the game's numbers) of a
+    // table (its key): every window that shows one of them reloads it.
+    void recordsChanged(const QString& table, const QList<int>& numbers);
+    // The user asked to open the file now at this path (the open one was replaced).
+    void openRequested(const QString& path);
 };
 
 } // namespace tervik

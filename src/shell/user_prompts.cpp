@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace tervik {
 
@@ -48,6 +49,23 @@ bool DialogPrompts::confirm(QWidget* parent, const QString& text)
     return QMessageBox::question(parent, QCoreApplication::applicationName(), text,
                                  QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::No) == QMessageBox::Yes;
+}
+
+UserPrompts::EditChoice DialogPrompts::askAboutEdits(QWidget* parent, const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), text,
+                    QMessageBox::NoButton, parent);
+    QPushButton* apply = box.addButton(tr("Apply"), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(tr("Discard"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == apply)
+        return EditChoice::Apply;
+    if (box.clickedButton() == discard)
+        return EditChoice::Discard;
+    return EditChoice::Cancel;
 }
 
 } // namespace tervik

@@ -21,6 +21,16 @@ public:
     virtual void showError(QWidget* parent, const QString& text) = 0;
     // A yes-or-no question whose default answer is No.
     [[nodiscard]] virtual bool confirm(QWidget* parent, const QString& text) = 0;
+
+    // What to do with edits not yet applied.
+    enum class EditChoice
+    {
+        Apply,
+        Discard,
+        Cancel,
+    };
+    // Asks "Apply", "Discard" or "Cancel" (the default).
+    [[nodiscard]] virtual EditChoice askAboutEdits(QWidget* parent, const QString& text) = 0;
 };
 
 // The real dialogs: the platform's file chooser and message boxes.
@@ -31,6 +41,7 @@ public:
     QString chooseReferenceFile(QWidget* parent) override;
     void showError(QWidget* parent, const QString& text) override;
     bool confirm(QWidget* parent, const QString& text) override;
+    EditChoice askAboutEdits(QWidget* parent, const QString& text) override;
 };
 
 } // namespace tervik

@@ -25,7 +25,16 @@ public:
         return answerYes;
     }
 
+    EditChoice askAboutEdits(QWidget*, const QString& text) override
+    {
+        editQuestions.append(text);
+        return editAnswers.isEmpty() ? EditChoice::Discard : editAnswers.dequeue();
+    }
+
     QQueue<QString> files;
+    // Answers to the unapplied-edits question, in turn; Discard once they run dry.
+    QQueue<EditChoice> editAnswers;
+    QStringList editQuestions;
     bool answerYes = false;
     int fileDialogs = 0;
     QStringList errors;

@@ -415,12 +415,13 @@ RomStatus ImageHistory::writeEntry(RomFile& rom, Entry entry)
     if (RomStatus status = rom.sync(); !status.ok())
         return status;
     stopHere(StopPoint::AfterImageWrite);
+    m_lastWritten = entry;
     if (!journaled)
         return RomStatus::success(); // history off: written as before, not undoable
     if (!append("D " + std::to_string(entry.id)).ok())
         return RomStatus::success();
     entry.state = Entry::State::Done;
-    m_last = entry.id;
+    m_lastWritten = entry;
     m_entries.push_back(std::move(entry));
     rebuildStacks();
     return RomStatus::success();
@@ -439,7 +440,7 @@ RomStatus ImageHistory::commit(RomFile& rom, const WriteSet& set)
         addChangedRuns(w.position, before, w.bytes, entry.spans);
     }
     if (entry.spans.empty()) {
-        m_last = 0;
+        m_lastWritten.reset();
         return RomStatus::success(); // the image holds these bytes already
     }
     return writeEntry(rom, std::move(entry));
@@ -487,11 +488,6 @@ const Entry* ImageHistory::redoable() const
     return m_redo.empty() ? nullptr : find(m_redo.back());
 }
 
-const Entry* ImageHistory::last() const
-{
-    return m_last ? find(m_last) : nullptr;
-}
-
 bool ImageHistory::isInPlace(const RomFile& rom, const Entry& entry) const
 {
     return std::all_of(entry.spans.begin(), entry.spans.end(),
@@ -500,6 +496,8 @@ bool ImageHistory::isInPlace(const RomFile& rom, const Entry& entry) const
 
 RomStatus ImageHistory::undo(RomFile& rom)
 {
+    if (RomStatus still = rom.checkStillAtPath(); !still.ok())
+        return still;
     const Entry* step = undoable();
     if (!step)
         return RomStatus::failure("there is nothing to undo");
@@ -523,6 +521,8 @@ RomStatus ImageHistory::undo(RomFile& rom)
 
 RomStatus ImageHistory::redo(RomFile& rom)
 {
+    if (RomStatus still = rom.checkStillAtPath(); !still.ok())
+        return still;
     const Entry* step = redoable();
     if (!step)
         return RomStatus::failure("there is nothing to redo");
@@ -545,6 +545,8 @@ RomStatus ImageHistory::redo(RomFile& rom)
 
 RomStatus ImageHistory::revertTo(RomFile& rom, std::uint64_t id)
 {
+    if (RomStatus still = rom.checkStillAtPath(); !still.ok())
+        return still;
     const auto from = std::find(m_undo.begin(), m_undo.end(), id);
     if (from == m_undo.end())
         return RomStatus::failure("that step is not in place, so it cannot be reverted");

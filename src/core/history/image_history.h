@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,8 +87,12 @@ public:
     [[nodiscard]] const Entry* find(std::uint64_t id) const;
     // Whether the image still holds the bytes this entry wrote.
     [[nodiscard]] bool isInPlace(const RomFile& rom, const Entry& entry) const;
-    // The entry written last by this object, done.
-    [[nodiscard]] const Entry* last() const;
+    // The step written last by this object, also while the history is off; null when the last
+    // commit found the image holding its bytes already.
+    [[nodiscard]] const Entry* lastWritten() const
+    {
+        return m_lastWritten ? &*m_lastWritten : nullptr;
+    }
 
 private:
     ImageHistory(std::string path, std::string offReason);
@@ -103,7 +108,7 @@ private:
     std::vector<std::uint64_t> m_undo; // steps in place, oldest first
     std::vector<std::uint64_t> m_redo; // steps undone, most recently undone last
     std::uint64_t m_nextId = 1;
-    std::uint64_t m_last = 0;
+    std::optional<Entry> m_lastWritten;
 
 public:
     ~ImageHistory() override;

@@ -6,6 +6,7 @@
 #include "core/tables/enemies/enemy_record.h"
 #include "core/tables/items/item_record.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tervik::tables {
@@ -147,6 +148,23 @@ const Field& TableDescription::field(std::string_view wanted) const
     if (const Field* f = findField(wanted))
         return *f;
     throw std::logic_error("no field " + std::string(wanted) + " in the table " + key);
+}
+
+std::vector<StaleField> staleFields(const std::vector<const Field*>& fields,
+                                    std::span<const Byte> loaded, std::span<const Byte> now,
+                                    std::span<const Byte> typed, const NameLists& names)
+{
+    std::vector<StaleField> stale;
+    for (const Field* field : fields) {
+        const auto a = field->bytes(loaded);
+        const auto b = field->bytes(now);
+        const auto c = field->bytes(typed);
+        if (std::equal(a.begin(), a.end(), b.begin()) || std::equal(c.begin(), c.end(), b.begin()))
+            continue;
+        stale.push_back(StaleField{field, field->displayText(now, names),
+                                   field->displayText(typed, names)});
+    }
+    return stale;
 }
 
 const std::vector<const TableDescription*>& allTables()

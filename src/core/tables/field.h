@@ -119,6 +119,22 @@ private:
     std::map<std::string, std::size_t, std::less<>> m_byKey;
 };
 
+// A field another program changed in the file since a form loaded it, which an apply would
+// write over.
+struct StaleField
+{
+    const Field* field = nullptr;
+    std::string inFile; // the value now in the file, in the words of the changes report
+    std::string typed;  // the value the form would write
+};
+// Among these fields of a record: those whose bytes in the file now differ both from what the
+// form loaded and from what it would write.
+[[nodiscard]] std::vector<StaleField> staleFields(const std::vector<const Field*>& fields,
+                                                  std::span<const Byte> loaded,
+                                                  std::span<const Byte> now,
+                                                  std::span<const Byte> typed,
+                                                  const NameLists& names);
+
 // The four tables the editors edit, in the order the comparison lists them: enemies, items,
 // stores, PSI names.
 [[nodiscard]] const std::vector<const TableDescription*>& allTables();

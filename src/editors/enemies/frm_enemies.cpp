@@ -4,6 +4,9 @@
 #include "core/tables/enemies/enemy_pages.h"
 #include "core/tables/field.h"
 #include "core/tables/items/item_record.h"
+#include "core/history/step_words.h"
+#include "shell/edit_marks.h"
+#include "shell/editor_support.h"
 #include "shell/form_widgets.h"
 #include "shell/game_text.h"
 #include "shell/image_events.h"
@@ -12,6 +15,7 @@
 #include "shell/value_list.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGridLayout>
@@ -120,6 +124,11 @@ frmEnemies::frmEnemies(RomFile& rom, UserPrompts& prompts, ImageEvents& events, 
     buttons->addWidget(m_apply);
     layout->addLayout(buttons);
 
+    m_marks = new EditMarks(this);
+    for (const int page : {StatsPage, ActionsPage, GfxPage}) {
+        for (QWidget* control : pageControls(page))
+            m_marks->watch(control);
+    }
     connectSignals();
     loadSequence();
 }
@@ -235,6 +244,7 @@ void frmEnemies::connectSignals()
     connect(m_apply, &QPushButton::clicked, this, &frmEnemies::onApply);
     connect(&m_events, &ImageEvents::enemyRenamed, this, &frmEnemies::onEnemyRenamed);
     connect(&m_events, &ImageEvents::itemRenamed, this, &frmEnemies::onItemRenamed);
+    connect(&m_events, &ImageEvents::recordsChanged, this, &frmEnemies::onRecordsChanged);
 }
 
 bool frmEnemies::reportRead(const RomStatus& status)
@@ -373,6 +383,8 @@ void frmEnemies::onStatsEnemyPicked(int enemy)
     m_txtIQ->setText(fromGameText(form.iq));
     m_txtMiss->setText(fromGameText(form.missRate));
     showValue(m_cbType, form.type);
+    m_loaded[StatsPage - 1] = buffer;
+    m_marks->loaded(pageControls(StatsPage));
 }
 
 void frmEnemies::onActionsEnemyPicked(int enemy)
@@ -392,6 +404,8 @@ void frmEnemies::onActionsEnemyPicked(int enemy)
     m_txtMaxCall->setText(fromGameText(form.maxCall));
     showValue(m_cbFinalAct, form.finalAction);
     showValue(m_cbOrder, form.order);
+    m_loaded[ActionsPage - 1] = buffer;
+    m_marks->loaded(pageControls(ActionsPage));
 }
 
 bool frmEnemies::RefillArgLists()
@@ -440,15 +454,18 @@ void frmEnemies::onGfxEnemyPicked(int enemy)
     m_txtPal->setText(fromGameText(form.palette));
     showValue(m_cbDeathSound, form.deathSound);
     showValue(m_cbMusic, form.music);
+    m_loaded[GfxPage - 1] = buffer;
+    m_marks->loaded(pageControls(GfxPage));
 }
 
-void frmEnemies::onApply()
+bool frmEnemies::onApply()
 {
     const int page = currentPage();
     const int enemy = chooserOf(page)->currentIndex();
     RecordBuffer buffer{};
     if (enemy < 0 || !readRecord(enemy, buffer))
-        return;
+        return false;
+    const RecordBuffer now = buffer;
 
     std::vector<FieldError> errors;
     if (page == StatsPage) {
@@ -508,20 +525,116 @@ void frmEnemies::onApply()
     }
     if (!errors.empty()) {
         reportFieldErrors(m_prompts, this, errors);
-        return;
+        return false;
     }
+    // Fields of this page another program changed since the page was loaded are not written
+    // over unasked.
+    const std::string pageName = page == StatsPage     ? "Stats"
+                                 : page == ActionsPage ? "Actions"
+                                                       : "Gfx / Sound";
+    std::vector<const tables::Field*> fields;
+    for (const tables::Field& f : tables::enemyTable().fields) {
+        if (f.page == pageName)
+            fields.push_back(&f);
+    }
+    const RecordBuffer& loaded = m_loaded[static_cast<std::size_t>(page - 1)];
+    if (m_shownEnemy[static_cast<std::size_t>(page - 1)] == enemy &&
+        !confirmOverwrite(m_prompts, this,
+                          tables::staleFields(fields, loaded, now, buffer,
+                                              history::currentNames(m_rom))))
+        return false;
 
     const RomStatus status = writeRecord(m_rom, enemy, buffer);
-    if (status.ok() && page == StatsPage && m_txtName->text() != m_shownName) {
+    if (!status.ok()) {
+        reportWriteFailure(m_prompts, this, m_rom, status, m_events);
+        return false;
+    }
+    m_loaded[static_cast<std::size_t>(page - 1)] = buffer;
+    if (page == StatsPage && m_txtName->text() != m_shownName) {
         m_shownName = m_txtName->text();
         emit m_events.enemyRenamed(enemy);
     }
-    if (!status.ok()) {
-        m_prompts.showError(this, writeFailureMessage(m_rom, status));
-        return;
-    }
     if (page == ActionsPage)
         onActionsEnemyPicked(enemy); // the argument lists follow the actions now stored
+    else
+        m_marks->loaded(pageControls(page));
+    return true;
+}
+
+QList<QWidget*> frmEnemies::pageControls(int page) const
+{
+    switch (page) {
+    case StatsPage:
+        return {m_txtName, m_chkThe,    m_txtHP,    m_txtPP,    m_txtExp,    m_txtMoney,
+                m_txtSpeed, m_txtOffense, m_txtDefense, m_txtStatus, m_txtLevel, m_txtGuts,
+                m_txtLuck,  m_txtIQ,     m_cbItem,   m_cbItemFreq, m_txtMiss, m_cbType};
+    case ActionsPage: {
+        QList<QWidget*> controls;
+        for (int k = 0; k < kActionSlots; ++k)
+            controls << m_cbAct[k] << m_cbArg[k];
+        controls << m_cbOrder << m_cbFinalAct << m_txtStartText << m_txtDeathText
+                 << m_txtMaxCall;
+        return controls;
+    }
+    default:
+        return {m_cbOutSide, m_txtMovement, m_cbInside, m_txtPal, m_cbDeathSound, m_cbMusic};
+    }
+}
+
+bool frmEnemies::isModified() const
+{
+    return m_marks->isModified();
+}
+
+bool frmEnemies::applyEdits()
+{
+    // Each page's edits are stored by an apply while that page is on show.
+    const int shown = currentPage();
+    for (const int page : {StatsPage, ActionsPage, GfxPage}) {
+        bool edited = false;
+        for (QWidget* control : pageControls(page))
+            edited = edited || m_marks->isModified(control);
+        if (!edited)
+            continue;
+        m_strip->setCurrentIndex(page - 1);
+        if (!onApply())
+            return false;
+    }
+    m_strip->setCurrentIndex(shown - 1);
+    return true;
+}
+
+void frmEnemies::discardEdits()
+{
+    onStatsEnemyPicked(m_shownEnemy[0]);
+    onActionsEnemyPicked(m_shownEnemy[1]);
+    onGfxEnemyPicked(m_shownEnemy[2]);
+}
+
+void frmEnemies::closeEvent(QCloseEvent* event)
+{
+    if (!settleEdits(*this, m_prompts, this))
+        event->ignore();
+}
+
+void frmEnemies::onRecordsChanged(const QString& table, const QList<int>& numbers)
+{
+    if (table == QLatin1String("items")) {
+        for (const int item : numbers)
+            onItemRenamed(item);
+        return;
+    }
+    if (table != QLatin1String("enemies"))
+        return;
+    for (const int number : numbers)
+        onEnemyRenamed(number - 1);
+    // Pages that show a changed record reload it, so that no form writes the old values back.
+    if (numbers.contains(m_shownEnemy[0] + 1))
+        onStatsEnemyPicked(m_shownEnemy[0]);
+    if (numbers.contains(m_shownEnemy[1] + 1))
+        onActionsEnemyPicked(m_shownEnemy[1]);
+    if (numbers.contains(m_shownEnemy[2] + 1))
+        onGfxEnemyPicked(m_shownEnemy[2]);
 }
 
 void frmEnemies::showRecord(int number, const QString& field)

@@ -18,6 +18,7 @@ class QTabWidget;
 
 namespace tervik {
 
+class EditMarks;
 class ImageEvents;
 class RomFile;
 class UserPrompts;
@@ -43,6 +44,9 @@ public:
 
     // Picks the record and puts the focus on the field's control.
     void showRecord(int number, const QString& field) override;
+    [[nodiscard]] bool isModified() const override;
+    bool applyEdits() override;
+    void discardEdits() override;
 
     [[nodiscard]] int currentPage() const;
     [[nodiscard]] const enemies::ArgListKinds& argListKinds() const { return m_argListKinds; }
@@ -50,6 +54,9 @@ public:
     // Clears the four argument lists and fills each from the kind of the action beside it. False
     // when the names it lists could not be read (the failure has been shown).
     bool RefillArgLists();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void createStatsPage(QGroupBox* frame);
@@ -61,7 +68,10 @@ private:
     void onStatsEnemyPicked(int enemy);
     void onActionsEnemyPicked(int enemy);
     void onGfxEnemyPicked(int enemy);
-    void onApply();
+    bool onApply();
+    void onRecordsChanged(const QString& table, const QList<int>& numbers);
+    // The controls of a page whose edits an apply on it stores.
+    [[nodiscard]] QList<QWidget*> pageControls(int page) const;
     // A name written by an apply shows at once in every list built from the image's names.
     void onEnemyRenamed(int record);
     void onItemRenamed(int item);
@@ -77,6 +87,9 @@ private:
     enemies::ArgListKinds m_argListKinds{};
     // The record each page shows, by page - 1; -1 before the first load.
     std::array<int, 3> m_shownEnemy{-1, -1, -1};
+    // The record each page was loaded from, to tell what another program changed since.
+    std::array<enemies::RecordBuffer, 3> m_loaded{};
+    EditMarks* m_marks = nullptr;
     // The kind of list each argument list holds now.
     std::array<enemies::ArgListKind, enemies::kActionSlots> m_argKinds{};
     QStringList m_actionRows;

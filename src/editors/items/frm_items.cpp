@@ -5,6 +5,9 @@
 #include "core/data/label_tables.h"
 #include "core/tables/field.h"
 #include "core/tables/items/item_form.h"
+#include "core/history/step_words.h"
+#include "shell/edit_marks.h"
+#include "shell/editor_support.h"
 #include "shell/form_widgets.h"
 #include "shell/game_text.h"
 #include "shell/image_events.h"
@@ -13,6 +16,7 @@
 #include "shell/value_list.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -46,7 +50,14 @@ frmItems::frmItems(RomFile& rom, UserPrompts& prompts, ImageEvents& events, QWid
     setWindowTitle(tr("Item Editing"));
     setWindowIcon(programIcon());
     createWidgets();
+    m_marks = new EditMarks(this);
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             m_txtName, m_cbEffect, m_txtCost, m_txtType, m_txtStrength, m_txtPower, m_txtEP,
+             m_txtSpecial, m_txtHelp, m_chkNess, m_chkPaula, m_chkJeff, m_chkPoo, m_chkPerm,
+             m_chkChicken, m_chkInfinate})
+        m_marks->watch(control);
     connect(m_cbItem, &QComboBox::currentIndexChanged, this, &frmItems::onItemPicked);
+    connect(&m_events, &ImageEvents::recordsChanged, this, &frmItems::onRecordsChanged);
     connect(m_apply, &QPushButton::clicked, this, &frmItems::onApply);
     loadItemList();
 }
@@ -159,6 +170,7 @@ void frmItems::onItemPicked(int row)
         return;
     }
     m_shownRow = row;
+    m_loaded = bytes;
     const ItemForm form = showItem(bytes);
     m_shownName = fromGameText(form.name);
     m_txtName->setText(m_shownName);
@@ -184,6 +196,23 @@ void frmItems::onItemPicked(int row)
     m_chkJeff->setChecked(form.flags.jeff);
     m_chkPaula->setChecked(form.flags.paula);
     m_chkNess->setChecked(form.flags.ness);
+    m_marks->loadedAll();
+}
+
+void frmItems::onRecordsChanged(const QString& table, const QList<int>& numbers)
+{
+    if (table != QLatin1String("items"))
+        return;
+    // Names first, so that the list shows what the records now hold.
+    for (const int item : numbers) {
+        const int row = item - kFirstItem;
+        if (row >= 0 && row < m_cbItem->count()) {
+            m_cbItem->setItemText(row, fromGameText(ASCIIControl::ReadName(
+                                           m_rom, namePosition(item), kNameLastOffset)));
+        }
+    }
+    if (numbers.contains(selectedItem()))
+        onItemPicked(m_cbItem->currentIndex());
 }
 
 ItemFlags frmItems::shownFlags() const
@@ -207,18 +236,19 @@ Byte frmItems::BuildByte8() const
     return packFlags(shownFlags(), m_storedFlags);
 }
 
-void frmItems::onApply()
+bool frmItems::onApply()
 {
     const int row = m_cbItem->currentIndex();
     if (row < 0)
-        return;
+        return false;
     const int item = selectedItem();
     ItemBytes bytes{};
     RomStatus status = readItem(m_rom, item, bytes);
     if (!status.ok()) {
         m_prompts.showError(this, readFailureMessage(m_rom, status));
-        return;
+        return false;
     }
+    const ItemBytes now = bytes;
     ItemForm form;
     form.name = toGameText(m_txtName->text());
     // Written only when changed, so that an untouched name keeps its 25 bytes as they are.
@@ -236,19 +266,51 @@ void frmItems::onApply()
     const std::vector<FieldError> errors = storeItem(form, bytes);
     if (!errors.empty()) {
         reportFieldErrors(m_prompts, this, errors);
-        return;
+        return false;
     }
+    // Fields another program changed since the form was loaded are not written over unasked.
+    std::vector<const tables::Field*> fields;
+    for (const tables::Field& f : tables::itemTable().fields) {
+        if (f.offset + f.width <= kEditedSize)
+            fields.push_back(&f);
+    }
+    if (!confirmOverwrite(m_prompts, this,
+                          tables::staleFields(fields, m_loaded, now, bytes,
+                                              history::currentNames(m_rom))))
+        return false;
 
     status = writeItem(m_rom, item, bytes);
     if (!status.ok()) {
-        m_prompts.showError(this, writeFailureMessage(m_rom, status));
-        return;
+        reportWriteFailure(m_prompts, this, m_rom, status, m_events);
+        return false;
     }
     if (form.nameChanged) {
         m_cbItem->setItemText(row, fromGameText(mdMain::FilterGameText(form.name)));
         emit m_events.itemRenamed(item);
     }
     onItemPicked(row); // show what now stands in the image
+    return true;
+}
+
+bool frmItems::isModified() const
+{
+    return m_marks->isModified();
+}
+
+bool frmItems::applyEdits()
+{
+    return onApply();
+}
+
+void frmItems::discardEdits()
+{
+    onItemPicked(m_shownRow);
+}
+
+void frmItems::closeEvent(QCloseEvent* event)
+{
+    if (!settleEdits(*this, m_prompts, this))
+        event->ignore();
 }
 
 void frmItems::showRecord(int number, const QString& field)

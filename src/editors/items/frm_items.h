@@ -13,6 +13,7 @@ class QPushButton;
 
 namespace tervik {
 
+class EditMarks;
 class ImageEvents;
 class RomFile;
 class UserPrompts;
@@ -29,22 +30,31 @@ public:
 
     // Picks the record and puts the focus on the field's control.
     void showRecord(int number, const QString& field) override;
+    [[nodiscard]] bool isModified() const override;
+    bool applyEdits() override;
+    void discardEdits() override;
 
     // The flags byte packed from the seven check boxes; a partly ticked "Permanent" keeps its two
     // bits as the record holds them.
     [[nodiscard]] Byte BuildByte8() const;
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void createWidgets();
     void loadItemList();
     void onItemPicked(int row);
-    void onApply();
+    bool onApply();
+    void onRecordsChanged(const QString& table, const QList<int>& numbers);
     [[nodiscard]] int selectedItem() const;
     [[nodiscard]] items::ItemFlags shownFlags() const;
 
     RomFile& m_rom;
     UserPrompts& m_prompts;
     ImageEvents& m_events;
+    EditMarks* m_marks = nullptr;
+    items::ItemBytes m_loaded{}; // the record as the form was loaded from it
     QComboBox* m_cbItem = nullptr;
     QLineEdit* m_txtName = nullptr;
     QComboBox* m_cbEffect = nullptr;

@@ -1,11 +1,17 @@
 #include "editors/psi/frm_psi_names.h"
 
+#include "core/codec/ascii_control.h"
+#include "core/tables/field.h"
+#include "shell/edit_marks.h"
+#include "shell/editor_support.h"
 #include "shell/form_widgets.h"
 #include "shell/game_text.h"
+#include "shell/image_events.h"
 #include "shell/shell_art.h"
 #include "shell/user_prompts.h"
 #include "shell/value_list.h"
 
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -20,14 +26,22 @@ namespace {
 constexpr int kLeftColumnRows = 8; // entries 0-7 on the left, 8-16 on the right
 } // namespace
 
-frmPSINames::frmPSINames(RomFile& rom, UserPrompts& prompts, QWidget* parent)
-    : QWidget(parent), m_rom(rom), m_prompts(prompts)
+frmPSINames::frmPSINames(RomFile& rom, UserPrompts& prompts, ImageEvents& events,
+                         QWidget* parent)
+    : QWidget(parent), m_rom(rom), m_prompts(prompts), m_events(events)
 {
     setObjectName(QStringLiteral("frmPSINames"));
     setWindowTitle(tr("PSI Names"));
     setWindowIcon(programIcon());
     createWidgets();
+    m_marks = new EditMarks(this);
+    for (QLineEdit* box : m_names)
+        m_marks->watch(box);
     connect(m_apply, &QPushButton::clicked, this, &frmPSINames::onApply);
+    connect(&m_events, &ImageEvents::recordsChanged, this, [this](const QString& table) {
+        if (table == QLatin1String("psi"))
+            LoadNames();
+    });
     LoadNames();
 }
 
@@ -68,12 +82,15 @@ void frmPSINames::createWidgets()
 
 void frmPSINames::LoadNames()
 {
+    m_loaded.assign(static_cast<std::size_t>(psi::kEntryCount * psi::kEntrySize), 0);
+    (void)m_rom.read(psi::kTablePosition, m_loaded);
     m_shown = psi::LoadNames(m_rom);
     for (int i = 0; i < psi::kEntryCount; ++i)
         m_names[i]->setText(fromGameText(m_shown[i]));
+    m_marks->loadedAll();
 }
 
-void frmPSINames::onApply()
+bool frmPSINames::onApply()
 {
     psi::PsiNameTexts typed;
     for (int i = 0; i < psi::kEntryCount; ++i)
@@ -81,11 +98,59 @@ void frmPSINames::onApply()
     const std::vector<FieldError> errors = psi::CheckNames(m_shown, typed);
     if (!errors.empty()) {
         reportFieldErrors(m_prompts, this, errors);
-        return;
+        return false;
     }
+    // An entry another program changed since the boxes were loaded is not written over unasked.
+    std::vector<Byte> now(m_loaded.size());
+    if (const RomStatus read = m_rom.read(psi::kTablePosition, now); !read.ok()) {
+        m_prompts.showError(this, readFailureMessage(m_rom, read));
+        return false;
+    }
+    std::vector<tables::StaleField> stale;
+    std::vector<tables::Field> entries(psi::kEntryCount, tables::psiTable().field("name"));
+    for (int i = 0; i < psi::kEntryCount; ++i) {
+        if (typed[i] == m_shown[i])
+            continue;
+        tables::Field& entry = entries[static_cast<std::size_t>(i)];
+        entry.offset = i * psi::kEntrySize;
+        entry.label += " " + std::to_string(i + 1);
+        std::vector<Byte> written = now;
+        const auto name = ASCIIControl::EncodeName(typed[i], psi::kEntrySize);
+        std::copy(name.bytes.begin(), name.bytes.end(), written.begin() + entry.offset);
+        auto found = tables::staleFields({&entry}, m_loaded, now, written, tables::NameLists());
+        stale.insert(stale.end(), found.begin(), found.end());
+    }
+    if (!confirmOverwrite(m_prompts, this, stale))
+        return false;
     const RomStatus status = psi::ApplyNames(m_rom, m_shown, typed);
-    if (!status.ok())
-        m_prompts.showError(this, writeFailureMessage(m_rom, status));
+    if (!status.ok()) {
+        reportWriteFailure(m_prompts, this, m_rom, status, m_events);
+        return false;
+    }
+    (void)m_rom.read(psi::kTablePosition, m_loaded);
+    m_marks->loadedAll();
+    return true;
+}
+
+bool frmPSINames::isModified() const
+{
+    return m_marks->isModified();
+}
+
+bool frmPSINames::applyEdits()
+{
+    return onApply();
+}
+
+void frmPSINames::discardEdits()
+{
+    LoadNames();
+}
+
+void frmPSINames::closeEvent(QCloseEvent* event)
+{
+    if (!settleEdits(*this, m_prompts, this))
+        event->ignore();
 }
 
 void frmPSINames::showRecord(int number, const QString&)

@@ -1,12 +1,16 @@
 #include "editors/stores/frm_store.h"
 
 #include "core/tables/field.h"
+#include "shell/edit_marks.h"
+#include "shell/editor_support.h"
 #include "shell/form_widgets.h"
 #include "shell/game_text.h"
+#include "shell/image_events.h"
 #include "shell/shell_art.h"
 #include "shell/user_prompts.h"
 #include "shell/value_list.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -17,13 +21,21 @@
 
 namespace tervik {
 
-frmStore::frmStore(RomFile& rom, UserPrompts& prompts, QWidget* parent)
-    : QWidget(parent), m_rom(rom), m_prompts(prompts)
+frmStore::frmStore(RomFile& rom, UserPrompts& prompts, ImageEvents& events, QWidget* parent)
+    : QWidget(parent), m_rom(rom), m_prompts(prompts), m_events(events)
 {
     setObjectName(QStringLiteral("frmStore"));
     setWindowTitle(tr("Stores"));
     setWindowIcon(programIcon());
     createWidgets();
+    m_marks = new EditMarks(this);
+    for (QComboBox* slot : m_cmbitem)
+        m_marks->watch(slot);
+    connect(&m_events, &ImageEvents::recordsChanged, this,
+            [this](const QString& table, const QList<int>& numbers) {
+                if (table == QLatin1String("stores") && numbers.contains(m_shownStore + 1))
+                    onStorePicked(m_shownStore);
+            });
     connect(m_cmbstores, &QComboBox::currentIndexChanged, this, &frmStore::onStorePicked);
     connect(m_apply, &QPushButton::clicked, this, &frmStore::onApply);
 
@@ -78,21 +90,60 @@ void frmStore::onStorePicked(int store)
         return;
     }
     m_shownStore = store;
+    m_loaded = itemSlots;
     for (int k = 0; k < stores::kSlotCount; ++k)
         showValue(m_cmbitem[k], itemSlots[k]);
+    m_marks->loadedAll();
 }
 
-void frmStore::onApply()
+bool frmStore::onApply()
 {
     const int store = m_cmbstores->currentIndex();
     if (store < 0)
-        return;
+        return false;
     mdStore::StoreSlots itemSlots{};
     for (int k = 0; k < stores::kSlotCount; ++k)
         itemSlots[k] = static_cast<Byte>(shownValue(m_cmbitem[k]));
+    mdStore::StoreSlots now{};
+    if (const RomStatus read = mdStore::ReadStoreSlots(m_rom, store, now); !read.ok()) {
+        m_prompts.showError(this, readFailureMessage(m_rom, read));
+        return false;
+    }
+    std::vector<const tables::Field*> slotFields;
+    for (const tables::Field& f : tables::storeTable().fields)
+        slotFields.push_back(&f);
+    if (!confirmOverwrite(m_prompts, this,
+                          tables::staleFields(slotFields, m_loaded, now, itemSlots, tables::NameLists())))
+        return false;
     const RomStatus status = mdStore::WriteStoreSlots(m_rom, store, itemSlots);
-    if (!status.ok())
-        m_prompts.showError(this, writeFailureMessage(m_rom, status));
+    if (!status.ok()) {
+        reportWriteFailure(m_prompts, this, m_rom, status, m_events);
+        return false;
+    }
+    m_loaded = itemSlots;
+    m_marks->loadedAll();
+    return true;
+}
+
+bool frmStore::isModified() const
+{
+    return m_marks->isModified();
+}
+
+bool frmStore::applyEdits()
+{
+    return onApply();
+}
+
+void frmStore::discardEdits()
+{
+    onStorePicked(m_shownStore);
+}
+
+void frmStore::closeEvent(QCloseEvent* event)
+{
+    if (!settleEdits(*this, m_prompts, this))
+        event->ignore();
 }
 
 void frmStore::showRecord(int number, const QString& field)

@@ -11,6 +11,8 @@ class QPushButton;
 
 namespace tervik {
 
+class EditMarks;
+class ImageEvents;
 class RomFile;
 class UserPrompts;
 
@@ -23,18 +25,27 @@ public:
     // 6840 x 6015 twips.
     static constexpr QSize kWindowSize{456, 401};
 
-    frmStore(RomFile& rom, UserPrompts& prompts, QWidget* parent = nullptr);
+    frmStore(RomFile& rom, UserPrompts& prompts, ImageEvents& events, QWidget* parent = nullptr);
 
     // Picks the record and puts the focus on the field's control.
     void showRecord(int number, const QString& field) override;
+    [[nodiscard]] bool isModified() const override;
+    bool applyEdits() override;
+    void discardEdits() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void createWidgets();
     void onStorePicked(int store);
-    void onApply();
+    bool onApply();
 
     RomFile& m_rom;
     UserPrompts& m_prompts;
+    ImageEvents& m_events;
+    EditMarks* m_marks = nullptr;
+    mdStore::StoreSlots m_loaded{}; // the slots as the lists were loaded from them
     QComboBox* m_cmbstores = nullptr;
     std::array<QComboBox*, stores::kSlotCount> m_cmbitem{};
     QPushButton* m_apply = nullptr;
