@@ -1,10 +1,13 @@
 #include "cli/commands.h"
 
 #include "core/compare/image_diff.h"
+#include "core/history/image_history.h"
+#include "core/history/step_words.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <ostream>
 #include <sstream>
 
@@ -29,7 +32,101 @@ std::unique_ptr<compare::ImageSnapshot> loadImage(const std::string& path, std::
     return std::move(loaded.snapshot);
 }
 
+// The image opened for writing, as the editor opens it, with its history.
+struct OpenImage
+{
+    std::unique_ptr<RomFile> rom;
+    std::unique_ptr<history::ImageHistory> history;
+};
+
+std::optional<OpenImage> openImage(const std::string& path, std::ostream& err)
+{
+    RomFile::Opened opened = RomFile::open(path);
+    if (!opened.file) {
+        err << opened.error << "\n";
+        return std::nullopt;
+    }
+    OpenImage image;
+    image.rom = std::move(opened.file);
+    std::vector<std::string> notices;
+    image.history = history::ImageHistory::open(*image.rom, notices);
+    image.rom->setJournal(image.history.get());
+    for (const std::string& notice : notices)
+        err << "tervik-cli: " << notice << "\n";
+    if (!image.history->isOn())
+        err << "tervik-cli: history off: " << image.history->offReason() << "\n";
+    return image;
+}
+
+int undoOrRedo(const std::string& imagePath, bool forward, std::ostream& out, std::ostream& err)
+{
+    auto image = openImage(imagePath, err);
+    if (!image)
+        return kExitRefused;
+    history::ImageHistory& h = *image->history;
+    if (!(forward ? h.redoable() : h.undoable())) {
+        out << "Nothing to " << (forward ? "redo" : "undo") << ".\n";
+        return kExitDiffers;
+    }
+    const RomStatus status = forward ? h.redo(*image->rom) : h.undo(*image->rom);
+    if (!status.ok()) {
+        err << "tervik-cli: " << (forward ? "redo" : "undo") << " refused: " << status.reason()
+            << ".\n";
+        return kExitRefused;
+    }
+    const history::StepWords words =
+        history::describeStep(*h.lastWritten(), *image->rom, history::currentNames(*image->rom));
+    out << (forward ? "Redone: " : "Undone: ") << words.subject() << ", "
+        << words.fieldChanges.size() << (words.fieldChanges.size() == 1 ? " field" : " fields")
+        << (words.fieldChanges.empty() ? "" : ": " + words.changes()) << "\n";
+    return kExitSame;
+}
+
 } // namespace
+
+int history(const std::string& imagePath, bool json, std::ostream& out, std::ostream& err)
+{
+    auto image = openImage(imagePath, err);
+    if (!image)
+        return kExitRefused;
+    const tables::NameLists names = history::currentNames(*image->rom);
+    nlohmann::ordered_json steps = nlohmann::ordered_json::array();
+    const auto& entries = image->history->entries();
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        if (it->state != history::Entry::State::Done)
+            continue;
+        const history::StepWords words = history::describeStep(*it, *image->rom, names);
+        const bool inPlace = image->history->isInPlace(*image->rom, *it);
+        if (json) {
+            steps.push_back({{"id", it->id},
+                             {"time", it->time},
+                             {"what", it->what},
+                             {"table", it->table},
+                             {"records", it->records},
+                             {"record_names", words.records},
+                             {"changes", words.fieldChanges},
+                             {"in_place", inPlace}});
+        } else {
+            out << it->time << "  " << words.what << "  " << words.subject() << ": "
+                << words.changes() << (inPlace ? "" : "  (no longer in the image)") << "\n";
+        }
+    }
+    if (json) {
+        nlohmann::ordered_json document = {{"steps", steps}};
+        out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    }
+    return kExitSame;
+}
+
+int undo(const std::string& imagePath, std::ostream& out, std::ostream& err)
+{
+    return undoOrRedo(imagePath, false, out, err);
+}
+
+int redo(const std::string& imagePath, std::ostream& out, std::ostream& err)
+{
+    return undoOrRedo(imagePath, true, out, err);
+}
 
 int diff(const std::string& referencePath, const std::string& imagePath, bool json,
          std::ostream& out, std::ostream& err)
@@ -85,6 +182,26 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
                           "print one JSON document instead: {\"changes\": [{\"table\", "
                           "\"number\", \"name\", \"field\", \"reference\", \"image\"}, ...], "
                           "\"other_bytes\": N}");
+    std::string historyImage;
+    bool historyJson = false;
+    CLI::App* historyCommand =
+        app.add_subcommand("history", "the steps of an image's history, newest first");
+    historyCommand->add_option("IMAGE", historyImage, "the image")->required();
+    historyCommand->add_flag("--json", historyJson, "print one JSON document: {\"steps\": [...]}");
+    historyCommand->footer("Each line: the time (UTC), what wrote it (Apply, Undo, Redo, Revert, "
+                           "Import), the table and records, and what changed, field by field; "
+                           "a step whose bytes are no longer in the image says so. The history "
+                           "is the file IMAGE.tervik-history beside the image.");
+    std::string undoImage;
+    CLI::App* undoCommand = app.add_subcommand("undo", "takes back the latest step");
+    undoCommand->add_option("IMAGE", undoImage, "the image")->required();
+    undoCommand->footer("Exit status: 0 done, 1 nothing to undo, 2 refused (the image no longer "
+                        "holds what the step wrote, or the file was refused).");
+    std::string redoImage;
+    CLI::App* redoCommand = app.add_subcommand("redo", "does the latest undone step again");
+    redoCommand->add_option("IMAGE", redoImage, "the image")->required();
+    redoCommand->footer("Exit status: 0 done, 1 nothing to redo, 2 refused.");
+
     diffCommand->footer(
         "Prints one line per differing field, in table order, then record, then field:\n"
         "  enemies 1 \"Insane Cultist\": hp 94 -> 120\n"
@@ -104,8 +221,11 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         return false;
     };
     if (argc > 1 && argv[1][0] != '-' && !known(argv[1])) {
-        err << "tervik-cli: unknown command \"" << argv[1] << "\"; the commands: diff. Run with "
-            << "--help for more information.\n";
+        std::string names;
+        for (const CLI::App* command : app.get_subcommands({}))
+            names += (names.empty() ? "" : ", ") + command->get_name();
+        err << "tervik-cli: unknown command \"" << argv[1] << "\"; the commands: " << names
+            << ". Run with --help for more information.\n";
         return kExitRefused;
     }
     try {
@@ -120,6 +240,12 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     }
     if (diffCommand->parsed())
         return diff(reference, image, json, out, err);
+    if (historyCommand->parsed())
+        return history(historyImage, historyJson, out, err);
+    if (undoCommand->parsed())
+        return undo(undoImage, out, err);
+    if (redoCommand->parsed())
+        return redo(redoImage, out, err);
     return kExitRefused;
 }
 

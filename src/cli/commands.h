@@ -16,6 +16,12 @@ inline constexpr int kExitRefused = 2; // bad arguments, or a file the editor wo
 int diff(const std::string& referencePath, const std::string& imagePath, bool json,
          std::ostream& out, std::ostream& err);
 
+// `tervik-cli history IMAGE [--json]`: the steps of the image's history, newest first.
+int history(const std::string& imagePath, bool json, std::ostream& out, std::ostream& err);
+// `tervik-cli undo IMAGE` and `tervik-cli redo IMAGE`: 0 done, 1 nothing to do, 2 refused.
+int undo(const std::string& imagePath, std::ostream& out, std::ostream& err);
+int redo(const std::string& imagePath, std::ostream& out, std::ostream& err);
+
 // The whole command line; what main() runs.
 int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
 

@@ -33,7 +33,7 @@ void reportWriteFailure(UserPrompts& prompts, QWidget* window, const RomFile& ro
     }
     if (prompts.confirm(window, reason + tr("\n\nOpen the file now at %1? Edits not yet applied "
                                             "can be applied to it after it opens.")
-                                    .arg(path)))
+                                             .arg(path)))
         emit events.openRequested(path);
 }
 

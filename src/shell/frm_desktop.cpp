@@ -2,10 +2,10 @@
 
 #include "core/history/image_history.h"
 #include "core/history/step_words.h"
+#include "shell/editor_support.h"
 #include "shell/frm_changes.h"
 #include "shell/frm_history.h"
 #include "shell/frm_main.h"
-#include "shell/editor_support.h"
 #include "shell/game_text.h"
 #include "shell/image_events.h"
 #include "shell/record_editor.h"
@@ -14,14 +14,14 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QLabel>
-#include <QStatusBar>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 namespace tervik {
@@ -145,8 +145,9 @@ void frmDesktop::afterStep(const char* done, bool reloadEditors)
     const history::StepWords words =
         history::describeStep(*entry, *m_rom, history::currentNames(*m_rom));
     const auto count = static_cast<int>(words.fieldChanges.size());
-    statusBar()->showMessage(tr("%1: %2, %n field(s)", nullptr, count)
-                                 .arg(tr(done), QString::fromStdString(words.subject())));
+    statusBar()->showMessage((count == 1 ? tr("%1: %2, 1 field") : tr("%1: %2, %3 fields"))
+                                 .arg(tr(done), QString::fromStdString(words.subject()))
+                                 .arg(count));
     if (auto* window = qobject_cast<frmHistory*>(historyWindow()))
         window->refresh();
     if (reloadEditors) {
@@ -177,16 +178,14 @@ void frmDesktop::updateEditMenu()
     m_redoAction->setEnabled(redoable != nullptr);
     m_undoAction->setText(
         undoable ? tr("Undo %1: %2")
-                       .arg(QString::fromStdString(history::describeStep(*undoable, *m_rom,
-                                                                          tables::NameLists())
-                                                       .what),
+                       .arg(QString::fromStdString(
+                                history::describeStep(*undoable, *m_rom, tables::NameLists()).what),
                             subjectOf(*undoable))
                  : tr("Undo Apply"));
     m_redoAction->setText(
         redoable ? tr("Redo %1: %2")
-                       .arg(QString::fromStdString(history::describeStep(*redoable, *m_rom,
-                                                                          tables::NameLists())
-                                                       .what),
+                       .arg(QString::fromStdString(
+                                history::describeStep(*redoable, *m_rom, tables::NameLists()).what),
                             subjectOf(*redoable))
                  : tr("Redo Apply"));
     m_historyAction->setEnabled(m_history != nullptr);
@@ -208,8 +207,8 @@ void frmDesktop::undo()
         if (status.isReplaced())
             reportWriteFailure(m_prompts, this, *m_rom, status, *m_events);
         else
-            m_prompts.showError(this, tr("Undo refused: %1.")
-                                          .arg(QString::fromLocal8Bit(status.reason())));
+            m_prompts.showError(
+                this, tr("Undo refused: %1.").arg(QString::fromLocal8Bit(status.reason())));
         return;
     }
     afterStep("Undone", true);
@@ -224,8 +223,8 @@ void frmDesktop::redo()
         if (status.isReplaced())
             reportWriteFailure(m_prompts, this, *m_rom, status, *m_events);
         else
-            m_prompts.showError(this, tr("Redo refused: %1.")
-                                          .arg(QString::fromLocal8Bit(status.reason())));
+            m_prompts.showError(
+                this, tr("Redo refused: %1.").arg(QString::fromLocal8Bit(status.reason())));
         return;
     }
     afterStep("Redone", true);
@@ -240,8 +239,8 @@ void frmDesktop::revertTo(quint64 id)
         if (status.isReplaced())
             reportWriteFailure(m_prompts, this, *m_rom, status, *m_events);
         else
-            m_prompts.showError(this, tr("Revert refused: %1.")
-                                          .arg(QString::fromLocal8Bit(status.reason())));
+            m_prompts.showError(
+                this, tr("Revert refused: %1.").arg(QString::fromLocal8Bit(status.reason())));
         return;
     }
     afterStep("Reverted", true);

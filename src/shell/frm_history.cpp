@@ -53,9 +53,9 @@ frmHistory::frmHistory(RomFile& rom, history::ImageHistory& history, QWidget* pa
 
 void frmHistory::refresh()
 {
-    const quint64 current =
-        m_lstHistory->currentItem() ? m_lstHistory->currentItem()->data(0, IdRole).toULongLong()
-                                    : 0;
+    const quint64 current = m_lstHistory->currentItem()
+                                ? m_lstHistory->currentItem()->data(0, IdRole).toULongLong()
+                                : 0;
     const tables::NameLists names = history::currentNames(m_rom);
     QList<QTreeWidgetItem*> rows;
     const auto& entries = m_history.entries();

@@ -1,4 +1,5 @@
 #include "cli/commands.h"
+#include "core/history/image_history.h"
 
 #include "test_image.h"
 
@@ -217,4 +218,52 @@ TEST(CommandLine, HelpAndBadArguments)
         EXPECT_NE(out.str().find(c.inOut), std::string::npos) << out.str();
         EXPECT_NE(err.str().find(c.inErr), std::string::npos) << err.str();
     }
+}
+
+TEST(HistoryCommands, HistoryUndoAndRedoDoWhatTheMenuDoes)
+{
+    TestImage image;
+    fillNames(image);
+    {
+        auto rom = std::move(RomFile::open(image.path()).file);
+        std::vector<std::string> notices;
+        auto history = history::ImageHistory::open(*rom, notices);
+        rom->setJournal(history.get());
+        WriteSet set;
+        set.table = "enemies";
+        set.records = {1};
+        set.writes.push_back(PendingWrite{RomPosition(1415144 + 33), {120}});
+        ASSERT_TRUE(rom->commit(set).ok());
+    }
+    const auto run = [&image](std::vector<const char*> args, std::string& out) {
+        args.push_back(image.path().c_str());
+        std::ostringstream o;
+        std::ostringstream e;
+        const int status = cli::run(static_cast<int>(args.size()), args.data(), o, e);
+        out = o.str();
+        return status;
+    };
+    std::string out;
+    EXPECT_EQ(run({"tervik-cli", "history"}, out), 0);
+    EXPECT_NE(out.find("  Apply  Enemies 1 Insane Cultist: hp 0 -> 120\n"), std::string::npos)
+        << out;
+    EXPECT_EQ(run({"tervik-cli", "history", "--json"}, out), 0);
+    const auto document = nlohmann::json::parse(out);
+    ASSERT_EQ(document["steps"].size(), 1u);
+    EXPECT_EQ(document["steps"][0]["changes"][0], "hp 0 -> 120");
+    EXPECT_EQ(document["steps"][0]["in_place"], true);
+
+    EXPECT_EQ(run({"tervik-cli", "undo"}, out), 0);
+    EXPECT_EQ(out, "Undone: Enemies 1 Insane Cultist, 1 field: hp 120 -> 0\n");
+    EXPECT_EQ(image.at(RomPosition(1415144 + 33)), 0);
+    EXPECT_EQ(run({"tervik-cli", "undo"}, out), 1); // nothing to undo
+    EXPECT_EQ(run({"tervik-cli", "redo"}, out), 0);
+    EXPECT_EQ(image.at(RomPosition(1415144 + 33)), 120);
+    image.put(RomPosition(1415144 + 33), {5});      // another program
+    EXPECT_EQ(run({"tervik-cli", "undo"}, out), 2); // refused
+    EXPECT_EQ(image.at(RomPosition(1415144 + 33)), 5);
+
+    // An image open in the editor is locked: refused with its message.
+    auto held = std::move(RomFile::open(image.path()).file);
+    EXPECT_EQ(run({"tervik-cli", "undo"}, out), 2);
 }

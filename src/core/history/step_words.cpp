@@ -17,8 +17,7 @@ std::string capitalised(std::string word)
 }
 
 // Puts the bytes of spans that fall into a record into its copy.
-void patch(std::vector<Byte>& record, RomPosition first, const std::vector<Span>& spans,
-           bool after)
+void patch(std::vector<Byte>& record, RomPosition first, const std::vector<Span>& spans, bool after)
 {
     const auto size = static_cast<std::int32_t>(record.size());
     for (const Span& s : spans) {
@@ -81,11 +80,12 @@ StepWords describeStep(const Entry& entry, const RomFile& rom, const tables::Nam
         patch(before, first, entry.spans, false);
         patch(after, first, entry.spans, true);
         if (i < kNamedRecords) {
-            words.records += (i == 0 ? "" : ", ") + std::to_string(number) + " " +
-                             table->recordName(number, after);
+            const std::string name = table->recordName(number, after);
+            words.records +=
+                (i == 0 ? "" : ", ") + std::to_string(number) + (name.empty() ? "" : " " + name);
         } else if (i == kNamedRecords) {
-            words.records += " and " + std::to_string(entry.records.size() - kNamedRecords) +
-                             " more";
+            words.records +=
+                " and " + std::to_string(entry.records.size() - kNamedRecords) + " more";
         }
         const std::string prefix =
             entry.records.size() > 1 ? std::to_string(number) + " " : std::string();

@@ -14,7 +14,7 @@ struct StepWords
     std::string what;    // "Apply", "Undo", "Redo", "Revert", "Import"
     std::string table;   // the table's title, "Enemies"; empty for several tables
     std::string records; // "1 Insane Cultist", "1 Insane Cultist, 2 Spook"; "3 records" beyond
-    std::vector<std::string> fieldChanges; // "hp 94 -> 120"
+    std::vector<std::string> fieldChanges;     // "hp 94 -> 120"
     [[nodiscard]] std::string changes() const; // "hp 94 -> 120; exp 353 -> 400"
     // "Enemies 1 Insane Cultist"
     [[nodiscard]] std::string subject() const;

@@ -146,7 +146,8 @@ RomStatus RomFile::checkStillAtPath() const
     {};
     if (::fstat(m_descriptor, &mine) != 0)
         return RomStatus::failure(systemReason(errno));
-    if (mine.st_nlink == 0 || ::stat(m_path.c_str(), &now) != 0) {
+    if (::stat(m_path.c_str(), &now) != 0 ||
+        (mine.st_nlink == 0 && mine.st_dev == now.st_dev && mine.st_ino == now.st_ino)) {
         return RomStatus::replaced(m_path + " was deleted since it was opened, so nothing was "
                                             "written to it");
     }

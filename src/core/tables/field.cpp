@@ -161,8 +161,8 @@ std::vector<StaleField> staleFields(const std::vector<const Field*>& fields,
         const auto c = field->bytes(typed);
         if (std::equal(a.begin(), a.end(), b.begin()) || std::equal(c.begin(), c.end(), b.begin()))
             continue;
-        stale.push_back(StaleField{field, field->displayText(now, names),
-                                   field->displayText(typed, names)});
+        stale.push_back(
+            StaleField{field, field->displayText(now, names), field->displayText(typed, names)});
     }
     return stale;
 }

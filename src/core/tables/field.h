@@ -129,11 +129,9 @@ struct StaleField
 };
 // Among these fields of a record: those whose bytes in the file now differ both from what the
 // form loaded and from what it would write.
-[[nodiscard]] std::vector<StaleField> staleFields(const std::vector<const Field*>& fields,
-                                                  std::span<const Byte> loaded,
-                                                  std::span<const Byte> now,
-                                                  std::span<const Byte> typed,
-                                                  const NameLists& names);
+[[nodiscard]] std::vector<StaleField>
+staleFields(const std::vector<const Field*>& fields, std::span<const Byte> loaded,
+            std::span<const Byte> now, std::span<const Byte> typed, const NameLists& names);
 
 // The four tables the editors edit, in the order the comparison lists them: enemies, items,
 // stores, PSI names.

@@ -1,10 +1,10 @@
 #include "editors/enemies/frm_enemies.h"
 
 #include "core/codec/ascii_control.h"
+#include "core/history/step_words.h"
 #include "core/tables/enemies/enemy_pages.h"
 #include "core/tables/field.h"
 #include "core/tables/items/item_record.h"
-#include "core/history/step_words.h"
 #include "shell/edit_marks.h"
 #include "shell/editor_support.h"
 #include "shell/form_widgets.h"
@@ -15,8 +15,8 @@
 #include "shell/value_list.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -539,9 +539,9 @@ bool frmEnemies::onApply()
     }
     const RecordBuffer& loaded = m_loaded[static_cast<std::size_t>(page - 1)];
     if (m_shownEnemy[static_cast<std::size_t>(page - 1)] == enemy &&
-        !confirmOverwrite(m_prompts, this,
-                          tables::staleFields(fields, loaded, now, buffer,
-                                              history::currentNames(m_rom))))
+        !confirmOverwrite(
+            m_prompts, this,
+            tables::staleFields(fields, loaded, now, buffer, history::currentNames(m_rom))))
         return false;
 
     const RomStatus status = writeRecord(m_rom, enemy, buffer);
@@ -565,15 +565,14 @@ QList<QWidget*> frmEnemies::pageControls(int page) const
 {
     switch (page) {
     case StatsPage:
-        return {m_txtName, m_chkThe,    m_txtHP,    m_txtPP,    m_txtExp,    m_txtMoney,
-                m_txtSpeed, m_txtOffense, m_txtDefense, m_txtStatus, m_txtLevel, m_txtGuts,
-                m_txtLuck,  m_txtIQ,     m_cbItem,   m_cbItemFreq, m_txtMiss, m_cbType};
+        return {m_txtName,  m_chkThe,     m_txtHP,      m_txtPP,      m_txtExp,   m_txtMoney,
+                m_txtSpeed, m_txtOffense, m_txtDefense, m_txtStatus,  m_txtLevel, m_txtGuts,
+                m_txtLuck,  m_txtIQ,      m_cbItem,     m_cbItemFreq, m_txtMiss,  m_cbType};
     case ActionsPage: {
         QList<QWidget*> controls;
         for (int k = 0; k < kActionSlots; ++k)
             controls << m_cbAct[k] << m_cbArg[k];
-        controls << m_cbOrder << m_cbFinalAct << m_txtStartText << m_txtDeathText
-                 << m_txtMaxCall;
+        controls << m_cbOrder << m_cbFinalAct << m_txtStartText << m_txtDeathText << m_txtMaxCall;
         return controls;
     }
     default:

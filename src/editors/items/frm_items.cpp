@@ -3,9 +3,9 @@
 #include "core/codec/ascii_control.h"
 #include "core/codec/md_main.h"
 #include "core/data/label_tables.h"
+#include "core/history/step_words.h"
 #include "core/tables/field.h"
 #include "core/tables/items/item_form.h"
-#include "core/history/step_words.h"
 #include "shell/edit_marks.h"
 #include "shell/editor_support.h"
 #include "shell/form_widgets.h"
@@ -274,9 +274,9 @@ bool frmItems::onApply()
         if (f.offset + f.width <= kEditedSize)
             fields.push_back(&f);
     }
-    if (!confirmOverwrite(m_prompts, this,
-                          tables::staleFields(fields, m_loaded, now, bytes,
-                                              history::currentNames(m_rom))))
+    if (!confirmOverwrite(
+            m_prompts, this,
+            tables::staleFields(fields, m_loaded, now, bytes, history::currentNames(m_rom))))
         return false;
 
     status = writeItem(m_rom, item, bytes);

@@ -26,8 +26,7 @@ namespace {
 constexpr int kLeftColumnRows = 8; // entries 0-7 on the left, 8-16 on the right
 } // namespace
 
-frmPSINames::frmPSINames(RomFile& rom, UserPrompts& prompts, ImageEvents& events,
-                         QWidget* parent)
+frmPSINames::frmPSINames(RomFile& rom, UserPrompts& prompts, ImageEvents& events, QWidget* parent)
     : QWidget(parent), m_rom(rom), m_prompts(prompts), m_events(events)
 {
     setObjectName(QStringLiteral("frmPSINames"));

@@ -26,8 +26,7 @@ public:
     // 4890 x 4500 twips.
     static constexpr QSize kWindowSize{326, 300};
 
-    frmPSINames(RomFile& rom, UserPrompts& prompts, ImageEvents& events,
-                QWidget* parent = nullptr);
+    frmPSINames(RomFile& rom, UserPrompts& prompts, ImageEvents& events, QWidget* parent = nullptr);
 
     // Puts the focus on the entry's box.
     void showRecord(int number, const QString& field) override;

@@ -112,8 +112,9 @@ bool frmStore::onApply()
     std::vector<const tables::Field*> slotFields;
     for (const tables::Field& f : tables::storeTable().fields)
         slotFields.push_back(&f);
-    if (!confirmOverwrite(m_prompts, this,
-                          tables::staleFields(slotFields, m_loaded, now, itemSlots, tables::NameLists())))
+    if (!confirmOverwrite(
+            m_prompts, this,
+            tables::staleFields(slotFields, m_loaded, now, itemSlots, tables::NameLists())))
         return false;
     const RomStatus status = mdStore::WriteStoreSlots(m_rom, store, itemSlots);
     if (!status.ok()) {

@@ -251,3 +251,27 @@ TEST(ImageHistory, AHistoryThatCannotBeWrittenIsOffAndApplyStillWrites)
     EXPECT_EQ(image.at(kHp), 120);
     EXPECT_FALSE(o.history->undoable());
 }
+
+TEST(ImageHistory, AWriteFoundNeitherBeforeNorAfterIsToldAndNotTrusted)
+{
+    TestImage image;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Opened o = openWithHistory(image);
+        setStopPoint(StopPoint::AfterBegin);
+        (void)o.rom->commit(hpWrite(120, 1));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    image.put(kHp, {77, 0}); // neither the bytes before nor those after
+    const std::vector<Byte> before = image.bytes();
+    Opened o = openWithHistory(image);
+    ASSERT_EQ(o.notices.size(), 1u);
+    EXPECT_NE(o.notices[0].find("Enemies 1, hp"), std::string::npos) << o.notices[0];
+    EXPECT_EQ(image.bytes(), before); // nothing written
+    ASSERT_EQ(o.history->entries().size(), 1u);
+    EXPECT_EQ(o.history->entries()[0].state, Entry::State::Unknown);
+    EXPECT_FALSE(o.history->undoable());
+}

@@ -1,0 +1,323 @@
+#include "core/history/image_history.h"
+#include "shell/frm_history.h"
+#include "window_test.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace tervik;
+using namespace tervik::testing;
+
+namespace {
+constexpr RomPosition kEnemy1Hp{1415144 + 33};
+constexpr RomPosition kEnemy1Money{1415144 + 41};
+} // namespace
+
+class tst_History : public EditorTestBase
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void undoAndRedoFromTheMenuAndTheShortcuts();
+    void ctrlZInATextBoxUndoesTypingOnly();
+    void theStatusBarSaysWhatWasWritten();
+    void theHistoryListsEveryStepAndRevertsToBeforeOne();
+    void undoReloadsTheEditorsThatShowTheRecord();
+    void unappliedEditsAreMarked();
+    void closingAnEditorAsksAboutEdits_data();
+    void closingAnEditorAsksAboutEdits();
+    void closeRomAndQuitAskToo();
+    void aFieldChangedByAnotherProgramIsAskedAbout();
+    void aReplacedFileIsNeverWritten();
+    void aHistoryThatCannotBeWrittenIsOff();
+
+private:
+    QAction* action(const char* name) const;
+    QString statusText() const;
+};
+
+void tst_History::init()
+{
+    openEditorOn(QStringLiteral("root|enemies"), [](TestImage& image) {
+        for (int e = 0; e < 230; ++e)
+            image.putName(RomPosition(1415144 + 94 * e + 1), "Enemy" + std::to_string(e + 1));
+    });
+}
+
+void tst_History::cleanup()
+{
+    closeEditor();
+}
+
+QAction* tst_History::action(const char* name) const
+{
+    return m_desktop->desktop->findChild<QAction*>(QLatin1String(name));
+}
+
+QString tst_History::statusText() const
+{
+    return m_desktop->desktop->statusBar()->currentMessage();
+}
+
+void tst_History::undoAndRedoFromTheMenuAndTheShortcuts()
+{
+    QVERIFY(!action("mnuUndo")->isEnabled());
+    QCOMPARE(action("mnuUndo")->text(), QStringLiteral("Undo Apply"));
+    setText("txtHP", QStringLiteral("120"));
+    apply();
+    QCOMPARE(m_image->at(kEnemy1Hp), Byte{120});
+    QVERIFY(action("mnuUndo")->isEnabled());
+    QCOMPARE(action("mnuUndo")->text(), QStringLiteral("Undo Apply: Enemies 1 Enemy1"));
+
+    action("mnuUndo")->trigger();
+    QCOMPARE(m_image->at(kEnemy1Hp), Byte{0});
+    QCOMPARE(action("mnuRedo")->text(), QStringLiteral("Redo Apply: Enemies 1 Enemy1"));
+    QVERIFY(!action("mnuUndo")->isEnabled());
+
+    // The shortcuts, with the focus on a pick-only list.
+    control<QComboBox>("cbEnemy")->setFocus();
+    QTest::keyClick(control<QComboBox>("cbEnemy"), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(m_image->at(kEnemy1Hp), Byte{120});
+    QTest::keyClick(control<QComboBox>("cbEnemy"), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(m_image->at(kEnemy1Hp), Byte{0});
+    QTest::keyClick(control<QComboBox>("cbEnemy"), Qt::Key_Z,
+                    Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(m_image->at(kEnemy1Hp), Byte{120});
+    QCOMPARE(action("mnuRedo")->shortcuts().size(), 2);
+    QVERIFY(m_desktop->prompts.errors.isEmpty());
+}
+
+void tst_History::ctrlZInATextBoxUndoesTypingOnly()
+{
+    setText("txtHP", QStringLiteral("120"));
+    apply();
+    auto* money = control<QLineEdit>("txtMoney");
+    money->setFocus();
+    QTest::keyClicks(money, QStringLiteral("9"));
+    QCOMPARE(money->text(), QStringLiteral("09"));
+    QTest::keyClick(money, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(money->text(), QStringLiteral("0")); // the box's own undo
+    QCOMPARE(m_image->at(kEnemy1Hp), Byte{120});  // the apply stays
+}
+
+void tst_History::theStatusBarSaysWhatWasWritten()
+{
+    setText("txtHP", QStringLiteral("120"));
+    setText("txtMoney", QStringLiteral("7"));
+    apply();
+    QCOMPARE(statusText(), QStringLiteral("Applied: Enemies 1 Enemy1, 2 fields"));
+    action("mnuUndo")->trigger();
+    QCOMPARE(statusText(), QStringLiteral("Undone: Enemies 1 Enemy1, 2 fields"));
+    action("mnuRedo")->trigger();
+    QCOMPARE(statusText(), QStringLiteral("Redone: Enemies 1 Enemy1, 2 fields"));
+    auto* state = m_desktop->desktop->findChild<QLabel*>(QStringLiteral("lblHistoryState"));
+    QCOMPARE(state->text(), QStringLiteral("History on"));
+}
+
+void tst_History::theHistoryListsEveryStepAndRevertsToBeforeOne()
+{
+    for (const char* hp : {"5", "6", "7"}) {
+        setText("txtHP", QLatin1String(hp));
+        apply();
+    }
+    action("mnuHistory")->trigger();
+    auto* window = qobject_cast<frmHistory*>(m_desktop->desktop->historyWindow());
+    QVERIFY(window);
+    QCOMPARE(window->windowTitle(), QStringLiteral("History"));
+    auto* list = child<QTreeWidget>(window, QStringLiteral("lstHistory"));
+    QCOMPARE(list->topLevelItemCount(), 3);
+    QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("Apply")); // newest first
+    QCOMPARE(list->topLevelItem(0)->text(2), QStringLiteral("Enemies"));
+    QCOMPARE(list->topLevelItem(0)->text(3), QStringLiteral("1 Enemy1"));
+    QCOMPARE(list->topLevelItem(0)->text(4), QStringLiteral("hp 6 -> 7"));
+    QCOMPARE(list->topLevelItem(2)->text(4), QStringLiteral("hp 0 -> 5"));
+
+    list->setCurrentItem(list->topLevelItem(1)); // the second apply: it and the later one go
+    QTest::mouseClick(child<QPushButton>(window, QStringLiteral("cmdRevert")), Qt::LeftButton);
+    QVERIFY(m_desktop->prompts.errors.isEmpty());
+    QCOMPARE(m_image->at(kEnemy1Hp), Byte{5});
+    QCOMPARE(list->topLevelItemCount(), 4);
+    QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("Revert"));
+    QVERIFY(list->topLevelItem(1)->text(1).contains(QStringLiteral("no longer in the image")));
+    QCOMPARE(control<QLineEdit>("txtHP")->text(), QStringLiteral("5")); // the editor reloaded
+    action("mnuUndo")->trigger();                                       // the revert is one step
+    QCOMPARE(m_image->at(kEnemy1Hp), Byte{7});
+}
+
+void tst_History::undoReloadsTheEditorsThatShowTheRecord()
+{
+    setText("txtName", QStringLiteral("Lil' UFO"));
+    apply();
+    setText("txtHP", QStringLiteral("33")); // not applied: the undo replaces it
+    action("mnuUndo")->trigger();
+    QCOMPARE(control<QLineEdit>("txtName")->text(), QStringLiteral("Enemy1"));
+    QCOMPARE(control<QLineEdit>("txtHP")->text(), QStringLiteral("0"));
+    QCOMPARE(control<QComboBox>("cbActEnemy")->itemText(0), QStringLiteral("001: Enemy1"));
+    apply(); // nothing old is written back
+    QCOMPARE(m_image->at(kEnemy1Hp), Byte{0});
+}
+
+void tst_History::unappliedEditsAreMarked()
+{
+    auto* label = child<QLabel>(m_window, QStringLiteral("lblArr_6"));
+    QCOMPARE(label->text(), QStringLiteral("HP:"));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Enemies"));
+    setText("txtHP", QStringLiteral("120"));
+    QCOMPARE(label->text(), QStringLiteral("HP: *"));
+    QVERIFY(label->font().bold());
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Enemies *"));
+    setText("txtHP", QStringLiteral("0")); // back to what the image holds
+    QCOMPARE(label->text(), QStringLiteral("HP:"));
+    setText("txtHP", QStringLiteral("120"));
+    apply();
+    QCOMPARE(label->text(), QStringLiteral("HP:"));
+    QVERIFY(!label->font().bold());
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Enemies"));
+    setText("txtHP", QStringLiteral("121"));
+    control<QComboBox>("cbEnemy")->setCurrentIndex(3); // reloaded: the edit is dropped
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Enemies"));
+}
+
+void tst_History::closingAnEditorAsksAboutEdits_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<int>("hp"); // in the image afterwards
+    QTest::newRow("Apply") << int(UserPrompts::EditChoice::Apply) << true << 120;
+    QTest::newRow("Discard") << int(UserPrompts::EditChoice::Discard) << true << 0;
+    QTest::newRow("Cancel") << int(UserPrompts::EditChoice::Cancel) << false << 0;
+}
+
+void tst_History::closingAnEditorAsksAboutEdits()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+    QFETCH(int, hp);
+    setText("txtHP", QStringLiteral("120"));
+    m_desktop->prompts.editAnswers.enqueue(static_cast<UserPrompts::EditChoice>(answer));
+    QPointer<QWidget> window = m_window;
+    m_window->parentWidget()->close();
+    QCOMPARE(m_desktop->prompts.editQuestions.size(), 1);
+    QVERIFY(m_desktop->prompts.editQuestions.first().startsWith(QStringLiteral("Enemies has")));
+    QCOMPARE(m_image->at(kEnemy1Hp), Byte(hp));
+    if (closed) {
+        QTRY_VERIFY(window.isNull());
+    } else {
+        QVERIFY(window);
+        QCOMPARE(control<QLineEdit>("txtHP")->text(), QStringLiteral("120")); // kept
+    }
+    // Without edits, nothing is asked.
+    if (!closed) {
+        setText("txtHP", QStringLiteral("0"));
+        m_window->parentWidget()->close();
+        QCOMPARE(m_desktop->prompts.editQuestions.size(), 1);
+    }
+}
+
+void tst_History::closeRomAndQuitAskToo()
+{
+    setText("txtHP", QStringLiteral("120"));
+    m_desktop->prompts.editAnswers.enqueue(UserPrompts::EditChoice::Cancel);
+    action("mnuClose")->trigger();
+    QVERIFY(m_desktop->desktop->isImageOpen());
+    QCOMPARE(control<QLineEdit>("txtHP")->text(), QStringLiteral("120"));
+
+    m_desktop->prompts.editAnswers.enqueue(UserPrompts::EditChoice::Cancel);
+    QVERIFY(!m_desktop->desktop->close()); // quitting is cancelled as well
+    QVERIFY(m_desktop->desktop->isImageOpen());
+
+    // Open ROM with an answer of Cancel keeps the image.
+    TestImage other;
+    m_desktop->prompts.editAnswers.enqueue(UserPrompts::EditChoice::Cancel);
+    m_desktop->openThroughMenu(qPath(other));
+    QCOMPARE(QString::fromStdString(m_desktop->desktop->romFile()->path()), qPath(*m_image));
+
+    m_desktop->prompts.editAnswers.enqueue(UserPrompts::EditChoice::Apply);
+    action("mnuClose")->trigger();
+    QVERIFY(!m_desktop->desktop->isImageOpen());
+    QCOMPARE(m_image->at(kEnemy1Hp), Byte{120});
+    QCOMPARE(m_desktop->prompts.editQuestions.size(), 4);
+    m_window = nullptr;
+}
+
+void tst_History::aFieldChangedByAnotherProgramIsAskedAbout()
+{
+    m_image->put(kEnemy1Hp, {90}); // another program, after the form was loaded
+    setText("txtMoney", QStringLiteral("7"));
+    const std::vector<Byte> before = m_image->bytes();
+    m_desktop->prompts.answerYes = false;
+    apply();
+    QCOMPARE(m_desktop->prompts.questions.size(), 1);
+    QVERIFY2(m_desktop->prompts.questions.first().contains(
+                 QStringLiteral("HP: the file now holds 90; you typed 0.")),
+             qPrintable(m_desktop->prompts.questions.first()));
+    QVERIFY(m_image->bytes() == before); // No writes nothing
+    m_desktop->prompts.answerYes = true;
+    apply();
+    QCOMPARE(m_image->at(kEnemy1Hp), Byte{0});
+    QCOMPARE(m_image->at(kEnemy1Money), Byte{7});
+}
+
+void tst_History::aReplacedFileIsNeverWritten()
+{
+    // A patcher writes a new file over the image's name.
+    const std::string path = m_image->path();
+    std::vector<Byte> contents = m_image->bytes();
+    contents[static_cast<std::size_t>(kEnemy1Money.value() - 1)] = 0x42;
+    {
+        std::ofstream(path + ".new", std::ios::binary)
+            .write(reinterpret_cast<const char*>(contents.data()),
+                   static_cast<std::streamsize>(contents.size()));
+    }
+    std::filesystem::rename(path + ".new", path);
+    setText("txtHP", QStringLiteral("120"));
+    m_desktop->prompts.answerYes = false;
+    apply();
+    QCOMPARE(m_desktop->prompts.questions.size(), 1);
+    QVERIFY2(m_desktop->prompts.questions.first().contains(QStringLiteral("was replaced")),
+             qPrintable(m_desktop->prompts.questions.first()));
+    QCOMPARE(m_image->at(kEnemy1Hp), Byte{0}); // the new file is untouched
+    QCOMPARE(m_image->at(kEnemy1Money), Byte{0x42});
+
+    // Yes opens the file now at that path.
+    m_desktop->prompts.answerYes = true;
+    apply();
+    RomFile* before = m_desktop->desktop->romFile();
+    QTRY_VERIFY(m_desktop->desktop->romFile() != before || !m_desktop->desktop->isImageOpen());
+    QVERIFY(m_desktop->desktop->isImageOpen());
+    QVERIFY(m_desktop->desktop->romFile()->isFileAt(path));
+    m_window = nullptr;
+}
+
+void tst_History::aHistoryThatCannotBeWrittenIsOff()
+{
+    closeEditor();
+    m_image = std::make_unique<TestImage>();
+    std::filesystem::create_directory(history::ImageHistory::historyPath(m_image->path()));
+    m_desktop = std::make_unique<DesktopFixture>();
+    m_desktop->openThroughMenu(qPath(*m_image));
+    m_window = m_desktop->openEditor(QStringLiteral("root|enemies"));
+    auto* state = m_desktop->desktop->findChild<QLabel*>(QStringLiteral("lblHistoryState"));
+    QVERIFY2(state->text().startsWith(QStringLiteral("History off: ")), qPrintable(state->text()));
+    setText("txtHP", QStringLiteral("120"));
+    apply();
+    QCOMPARE(m_image->at(kEnemy1Hp), Byte{120}); // still written
+    QVERIFY(!action("mnuUndo")->isEnabled());
+    QCOMPARE(statusText(), QStringLiteral("Applied: Enemies 1, 1 field"));
+}
+
+QTEST_MAIN(tst_History)
+#include "tst_history.moc"
