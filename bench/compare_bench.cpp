@@ -1,6 +1,7 @@
 // Times the comparison of two full-size images, reading both files included, as
 // "tervik-cli diff" does it. The core only.
 #include "core/compare/image_diff.h"
+#include "core/history/image_history.h"
 #include "core/sample/sample_image.h"
 
 #include <benchmark/benchmark.h>
@@ -50,7 +51,44 @@ void BM_DiffTwoFullSizeImages(benchmark::State& state)
     std::filesystem::remove(image);
 }
 
+// Opening an image whose history holds 10,000 steps: read, checked and settled.
+void BM_OpenImageWith10000StepHistory(benchmark::State& state)
+{
+    const std::string path = writeImage("tervik-bench-history.smc", sample::buildSampleImage());
+    {
+        auto rom = std::move(RomFile::open(path).file);
+        std::vector<std::string> notices;
+        auto history = history::ImageHistory::open(*rom, notices);
+        rom->setJournal(history.get());
+        for (int i = 0; i < 10000; ++i) {
+            // Enemy records, changed a few fields at a time, as applies change them.
+            WriteSet set;
+            set.table = "enemies";
+            const int e = i % 230;
+            set.records = {e + 1};
+            std::vector<Byte> record(94);
+            (void)rom->read(RomPosition(1415144 + 94 * e), record);
+            record[33] = static_cast<Byte>(i);
+            record[41] = static_cast<Byte>(i >> 3);
+            set.writes.push_back(PendingWrite{RomPosition(1415144 + 94 * e), record});
+            (void)rom->commit(set);
+        }
+    }
+    for (auto _ : state) {
+        auto rom = std::move(RomFile::open(path).file);
+        std::vector<std::string> notices;
+        auto history = history::ImageHistory::open(*rom, notices);
+        benchmark::DoNotOptimize(history->undoable());
+    }
+    std::filesystem::remove(path);
+    std::filesystem::remove(history::ImageHistory::historyPath(path));
+}
+
 } // namespace
 
 BENCHMARK(BM_DiffTwoFullSizeImages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenImageWith10000StepHistory)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK_MAIN();

@@ -1,16 +1,19 @@
 // Times the editor windows on a full-size sample image: opening (the whole load sequence),
 // picking another record, and one apply. Every load reads the image afresh.
+#include "core/history/image_history.h"
 #include "core/image/rom_file.h"
 #include "core/sample/sample_image.h"
 #include "editors/enemies/frm_enemies.h"
 #include "editors/items/frm_items.h"
 #include "editors/stores/frm_store.h"
 #include "shell/frm_changes.h"
+#include "shell/frm_history.h"
 #include "shell/image_events.h"
 #include "shell/user_prompts.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -52,14 +55,22 @@ struct Image
             .write(reinterpret_cast<const char*>(contents.data()),
                    static_cast<std::streamsize>(contents.size()));
         rom = std::move(RomFile::open(path).file);
+        // Every apply goes through the history, with its flushes, as in the program.
+        std::vector<std::string> notices;
+        history = history::ImageHistory::open(*rom, notices);
+        rom->setJournal(history.get());
     }
     ~Image()
     {
+        rom->setJournal(nullptr);
+        history.reset();
         rom.reset();
         std::filesystem::remove(path);
+        std::filesystem::remove(history::ImageHistory::historyPath(path));
     }
     std::string path;
     std::unique_ptr<RomFile> rom;
+    std::unique_ptr<history::ImageHistory> history;
     QuietPrompts prompts;
     ImageEvents events;
 };
@@ -189,6 +200,56 @@ void BM_StoresApply(benchmark::State& state)
     applyRecord<frmStore>(state, 0);
 }
 
+// An apply that changes a field: the history entry written ahead, the image written, both
+// flushed to the disk.
+void BM_EnemiesApplyWithHistory(benchmark::State& state)
+{
+    frmEnemies& window = openedWindow<frmEnemies>();
+    if (auto* strip = window.findChild<QTabWidget*>(QStringLiteral("strpMain")))
+        strip->setCurrentIndex(0);
+    auto* hp = window.findChild<QLineEdit*>(QStringLiteral("txtHP"));
+    auto* apply = window.findChild<QPushButton*>(QStringLiteral("cmdApply"));
+    int value = 0;
+    for (auto _ : state) {
+        hp->setText(QString::number(100 + (value++ % 2)));
+        apply->click();
+    }
+}
+
+// The History window over 10,000 steps.
+void BM_HistoryWindowWith10000Steps(benchmark::State& state)
+{
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "tervik-bench-history.smc").string();
+    const std::vector<Byte> contents = sample::buildSampleImage();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(contents.data()),
+               static_cast<std::streamsize>(contents.size()));
+    auto rom = std::move(RomFile::open(path).file);
+    std::vector<std::string> notices;
+    auto steps = history::ImageHistory::open(*rom, notices);
+    rom->setJournal(steps.get());
+    for (int i = 0; i < 10000; ++i) {
+        WriteSet set;
+        set.table = "enemies";
+        const int e = i % 230;
+        set.records = {e + 1};
+        set.writes.push_back(
+            PendingWrite{RomPosition(1415144 + 94 * e + 33), {static_cast<Byte>(i), 1}});
+        (void)rom->commit(set);
+    }
+    for (auto _ : state) {
+        frmHistory window(*rom, *steps);
+        window.show();
+        QApplication::processEvents();
+    }
+    rom->setJournal(nullptr);
+    steps.reset();
+    rom.reset();
+    std::filesystem::remove(path);
+    std::filesystem::remove(history::ImageHistory::historyPath(path));
+}
+
 // The Changes window against a reference with 500 differing fields: the reference image read,
 // both compared and the list filled.
 void BM_ChangesWindowWith500Differences(benchmark::State& state)
@@ -216,6 +277,11 @@ void BM_ChangesWindowWith500Differences(benchmark::State& state)
 
 } // namespace
 
+BENCHMARK(BM_EnemiesApplyWithHistory)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_HistoryWindowWith10000Steps)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_ChangesWindowWith500Differences)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
