@@ -63,19 +63,26 @@ add_library(tervik_core STATIC
     src/core/history/image_history.cpp
     src/core/history/step_words.h
     src/core/history/step_words.cpp
+    src/core/transfer/table_files.h
+    src/core/transfer/table_files.cpp
     src/core/sample/sample_image.h
     src/core/sample/sample_image.cpp)
 target_include_directories(tervik_core PUBLIC ${PROJECT_SOURCE_DIR}/src)
-# zlib's CRC-32 checks each line of the history.
+# zlib's CRC-32 checks each line of the history; libcsv reads table files, nlohmann-json writes
+# and reads the JSON ones.
 find_package(ZLIB REQUIRED)
-target_link_libraries(tervik_core PRIVATE ZLIB::ZLIB)
+find_package(nlohmann_json CONFIG REQUIRED)
+find_library(TERVIK_CSV_LIBRARY csv REQUIRED)
+find_path(TERVIK_CSV_INCLUDE csv.h REQUIRED)
+target_include_directories(tervik_core PRIVATE ${TERVIK_CSV_INCLUDE})
+target_link_libraries(tervik_core PRIVATE ZLIB::ZLIB ${TERVIK_CSV_LIBRARY}
+                      nlohmann_json::nlohmann_json)
 
 find_package(CLI11 CONFIG REQUIRED)
 add_executable(tervik-sample tools/make_sample.cpp)
 target_link_libraries(tervik-sample PRIVATE tervik_core CLI11::CLI11)
 
 # The command-line program: the core and nothing of Qt.
-find_package(nlohmann_json CONFIG REQUIRED)
 add_library(tervik_cli_commands STATIC src/cli/commands.h src/cli/commands.cpp)
 target_link_libraries(tervik_cli_commands PUBLIC tervik_core PRIVATE CLI11::CLI11
                       nlohmann_json::nlohmann_json)

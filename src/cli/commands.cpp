@@ -3,10 +3,14 @@
 #include "core/compare/image_diff.h"
 #include "core/history/image_history.h"
 #include "core/history/step_words.h"
+#include "core/transfer/table_files.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -128,6 +132,108 @@ int redo(const std::string& imagePath, std::ostream& out, std::ostream& err)
     return undoOrRedo(imagePath, true, out, err);
 }
 
+int exportTables(const std::string& imagePath, const std::string& table, const std::string& format,
+                 const std::string& output, std::ostream& out, std::ostream& err)
+{
+    std::optional<transfer::Format> chosen;
+    if (format == "csv")
+        chosen = transfer::Format::Csv;
+    else if (format == "json")
+        chosen = transfer::Format::Json;
+    else if (!format.empty()) {
+        err << "tervik-cli: --format takes csv or json, not \"" << format << "\".\n";
+        return kExitRefused;
+    } else {
+        chosen = transfer::formatOfPath(output).value_or(transfer::Format::Json);
+    }
+    std::vector<const tables::TableDescription*> which = tables::allTables();
+    if (!table.empty()) {
+        const tables::TableDescription* t = tables::findTable(table);
+        if (!t) {
+            err << "tervik-cli: there is no table \"" << table << "\" (the tables: enemies, "
+                << "items, stores, psi).\n";
+            return kExitRefused;
+        }
+        which = {t};
+    } else if (*chosen == transfer::Format::Csv) {
+        err << "tervik-cli: a CSV file holds one table: name it with --table.\n";
+        return kExitRefused;
+    }
+    const auto image = loadImage(imagePath, err);
+    if (!image)
+        return kExitRefused;
+    const std::string text = *chosen == transfer::Format::Csv
+                                 ? transfer::exportCsv(*image, *which.front())
+                                 : transfer::exportJson(*image, which);
+    if (output.empty()) {
+        out << text;
+        return kExitSame;
+    }
+    std::ofstream file(output, std::ios::binary | std::ios::trunc);
+    file << text;
+    file.close();
+    if (!file) {
+        err << "tervik-cli: could not write " << output << ": " << std::strerror(errno) << ".\n";
+        return kExitRefused;
+    }
+    return kExitSame;
+}
+
+int importTables(const std::string& imagePath, const std::string& file, bool dryRun,
+                 const std::string& format, const std::string& table, std::ostream& out,
+                 std::ostream& err)
+{
+    std::optional<transfer::Format> chosen = format == "csv"    ? transfer::Format::Csv
+                                             : format == "json" ? transfer::Format::Json
+                                                                : transfer::formatOfPath(file);
+    if (!chosen || (!format.empty() && format != "csv" && format != "json")) {
+        err << "tervik-cli: say which format " << file << " is in: a name ending in .csv or "
+            << ".json, or --format csv|json.\n";
+        return kExitRefused;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        err << "tervik-cli: could not read " << file << ": " << std::strerror(errno) << ".\n";
+        return kExitRefused;
+    }
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    auto image = openImage(imagePath, err);
+    if (!image)
+        return kExitRefused;
+    const auto snapshot = compare::ImageSnapshot::read(*image->rom);
+    if (!snapshot.snapshot) {
+        err << snapshot.error << "\n";
+        return kExitRefused;
+    }
+    const transfer::ImportPlan plan =
+        transfer::planImport(*snapshot.snapshot, contents.str(), *chosen, table);
+    if (!plan.ok()) {
+        for (const std::string& refusal : plan.refusals)
+            err << refusal << "\n";
+        if (plan.refusalCount > plan.refusals.size())
+            err << "... and " << plan.refusalCount - plan.refusals.size() << " more.\n";
+        err << "tervik-cli: nothing was written.\n";
+        return kExitRefused;
+    }
+    if (dryRun) {
+        for (const compare::Change& change : plan.changes)
+            out << compare::changeLine(change) << "\n";
+        out << "Dry run: " << transfer::importSummary(plan) << " Nothing was written.\n";
+        return kExitSame;
+    }
+    if (plan.step.writes.empty()) {
+        out << transfer::importSummary(plan) << "\n";
+        return kExitSame;
+    }
+    if (const RomStatus status = image->rom->commit(plan.step); !status.ok()) {
+        err << "tervik-cli: could not write " << imagePath << ": " << status.reason() << ".\n";
+        return kExitRefused;
+    }
+    out << "Imported: " << transfer::importSummary(plan) << "\n";
+    return kExitSame;
+}
+
 int diff(const std::string& referencePath, const std::string& imagePath, bool json,
          std::ostream& out, std::ostream& err)
 {
@@ -202,6 +308,48 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     redoCommand->add_option("IMAGE", redoImage, "the image")->required();
     redoCommand->footer("Exit status: 0 done, 1 nothing to redo, 2 refused.");
 
+    std::string exportImage;
+    std::string exportTable;
+    std::string exportFormat;
+    std::string exportOutput;
+    CLI::App* exportCommand =
+        app.add_subcommand("export", "whole tables as CSV (for spreadsheets) or JSON (scripts)");
+    exportCommand->add_option("IMAGE", exportImage, "the image")->required();
+    exportCommand->add_option("--table", exportTable, "enemies, items, stores or psi");
+    exportCommand->add_option("--format", exportFormat, "csv or json")
+        ->check(CLI::IsMember({"csv", "json"}));
+    exportCommand->add_option("--output", exportOutput,
+                              "the file to write (standard output when not given)");
+    exportCommand->footer(
+        "CSV (RFC 4180, UTF-8): a header row, the column number first, then the table's field "
+        "keys; one row per record, numbered as the game numbers them. Each cell is the value as "
+        "the editor shows it, a list field as \"N: label\". CSV needs --table. JSON: "
+        "{\"format\": \"tervik-tables\", \"version\": 1, \"tables\": {...}}, all four "
+        "tables without --table; numbers and list fields as numbers. The format comes from "
+        "--format, else from --output's extension, else JSON.");
+    std::string importImage;
+    std::string importFile;
+    bool importDryRun = false;
+    std::string importFormat;
+    std::string importTable;
+    CLI::App* importCommand =
+        app.add_subcommand("import", "writes a CSV or JSON table file into an image");
+    importCommand->add_option("IMAGE", importImage, "the image")->required();
+    importCommand->add_option("FILE", importFile, "the table file")->required();
+    importCommand->add_flag("--dry-run", importDryRun,
+                            "print the changes (in the words of diff) and write nothing");
+    importCommand->add_option("--format", importFormat, "csv or json (else the extension)")
+        ->check(CLI::IsMember({"csv", "json"}));
+    importCommand->add_option("--table", importTable,
+                              "the table of a CSV file (else its header names it)");
+    importCommand->footer(
+        "The file may hold some records and some fields only (the number column is required); "
+        "what it does not name keeps the image's value. Every cell is checked by the editors' "
+        "rules first; any refused cell writes nothing and is reported with its line and field "
+        "(exit status 2). Otherwise the records whose bytes change are written as one step of "
+        "the history: one tervik-cli undo takes the whole import back. Exit status: 0 imported "
+        "or nothing to change, 2 refused.");
+
     diffCommand->footer(
         "Prints one line per differing field, in table order, then record, then field:\n"
         "  enemies 1 \"Insane Cultist\": hp 94 -> 120\n"
@@ -240,6 +388,11 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     }
     if (diffCommand->parsed())
         return diff(reference, image, json, out, err);
+    if (exportCommand->parsed())
+        return exportTables(exportImage, exportTable, exportFormat, exportOutput, out, err);
+    if (importCommand->parsed())
+        return importTables(importImage, importFile, importDryRun, importFormat, importTable, out,
+                            err);
     if (historyCommand->parsed())
         return history(historyImage, historyJson, out, err);
     if (undoCommand->parsed())

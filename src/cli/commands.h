@@ -22,6 +22,15 @@ int history(const std::string& imagePath, bool json, std::ostream& out, std::ost
 int undo(const std::string& imagePath, std::ostream& out, std::ostream& err);
 int redo(const std::string& imagePath, std::ostream& out, std::ostream& err);
 
+// `tervik-cli export IMAGE [--table T] [--format csv|json] [--output FILE]`.
+int exportTables(const std::string& imagePath, const std::string& table, const std::string& format,
+                 const std::string& output, std::ostream& out, std::ostream& err);
+// `tervik-cli import IMAGE FILE [--dry-run] [--format csv|json] [--table T]`: 0 imported (or
+// nothing to change), 2 refused, nothing written.
+int importTables(const std::string& imagePath, const std::string& file, bool dryRun,
+                 const std::string& format, const std::string& table, std::ostream& out,
+                 std::ostream& err);
+
 // The whole command line; what main() runs.
 int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
 

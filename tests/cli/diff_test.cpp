@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 using namespace tervik;
@@ -266,4 +268,63 @@ TEST(HistoryCommands, HistoryUndoAndRedoDoWhatTheMenuDoes)
     // An image open in the editor is locked: refused with its message.
     auto held = std::move(RomFile::open(image.path()).file);
     EXPECT_EQ(run({"tervik-cli", "undo"}, out), 2);
+}
+
+TEST(TableCommands, ExportImportDryRunAndUndo)
+{
+    TestImage image;
+    fillNames(image);
+    const std::string csv = image.folder() + "/enemies.csv";
+    const auto run = [](std::vector<const char*> args, std::string& out, std::string& err) {
+        std::ostringstream o;
+        std::ostringstream e;
+        const int status = cli::run(static_cast<int>(args.size()), args.data(), o, e);
+        out = o.str();
+        err = e.str();
+        return status;
+    };
+    std::string out;
+    std::string err;
+    ASSERT_EQ(run({"tervik-cli", "export", image.path().c_str(), "--table", "enemies", "--output",
+                   csv.c_str()},
+                  out, err),
+              0)
+        << err;
+    // Imported unchanged: nothing written, no step.
+    EXPECT_EQ(run({"tervik-cli", "import", image.path().c_str(), csv.c_str()}, out, err), 0);
+    EXPECT_EQ(out, "No change: the image holds these values already.\n");
+    EXPECT_FALSE(std::filesystem::exists(image.path() + ".tervik-history"));
+    // CSV needs a table.
+    EXPECT_EQ(run({"tervik-cli", "export", image.path().c_str(), "--format", "csv"}, out, err), 2);
+
+    const std::vector<Byte> before = image.bytes();
+    {
+        std::ofstream edit(csv, std::ios::binary | std::ios::trunc);
+        edit << "number,hp,name\n1,120,Insane Cultist\n2,7,Spook\n";
+    }
+    EXPECT_EQ(
+        run({"tervik-cli", "import", image.path().c_str(), csv.c_str(), "--dry-run"}, out, err), 0);
+    EXPECT_EQ(out, "enemies 1 \"Insane Cultist\": hp 0 -> 120\n"
+                   "enemies 2 \"Spook\": name Dept. Store Spook -> Spook\n"
+                   "enemies 2 \"Spook\": hp 0 -> 7\n"
+                   "Dry run: 3 fields in 2 records changed. Nothing was written.\n");
+    EXPECT_EQ(image.bytes(), before);
+    EXPECT_EQ(run({"tervik-cli", "import", image.path().c_str(), csv.c_str()}, out, err), 0);
+    EXPECT_EQ(out, "Imported: 3 fields in 2 records changed.\n");
+    EXPECT_NE(image.bytes(), before);
+    // One undo takes the whole import back.
+    EXPECT_EQ(run({"tervik-cli", "undo", image.path().c_str()}, out, err), 0);
+    EXPECT_EQ(image.bytes(), before);
+
+    // A refused cell: exit 2, the refusal on standard error, nothing written.
+    {
+        std::ofstream edit(csv, std::ios::binary | std::ios::trunc);
+        edit << "number,hp\n1,70000\n";
+    }
+    EXPECT_EQ(run({"tervik-cli", "import", image.path().c_str(), csv.c_str()}, out, err), 2);
+    EXPECT_NE(err.find("enemies line 2 (number 1) hp: \"70000\" is not a whole number from 0 to "
+                       "65535"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(image.bytes(), before);
 }

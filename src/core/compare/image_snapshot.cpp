@@ -27,12 +27,27 @@ ImageSnapshot::Loaded ImageSnapshot::read(const RomFile& rom)
         return Loaded{nullptr, "Could not read " + rom.path() + ": " + status.reason() + "."};
     if (const RomStatus status = rom.checkLength(); !status.ok())
         return Loaded{nullptr, status.reason() + "."};
-    snapshot->m_names = tables::NameLists(
-        snapshot->at(items::recordPosition(items::kFirstItem),
-                     static_cast<std::size_t>(items::kItemCount * items::kRecordSize)),
-        snapshot->at(enemies::kTablePosition,
-                     static_cast<std::size_t>(enemies::kEnemyCount * enemies::kRecordSize)));
+    snapshot->readNames();
     return Loaded{std::move(snapshot), std::string()};
+}
+
+void ImageSnapshot::readNames()
+{
+    m_names = tables::NameLists(
+        at(items::recordPosition(items::kFirstItem),
+           static_cast<std::size_t>(items::kItemCount * items::kRecordSize)),
+        at(enemies::kTablePosition,
+           static_cast<std::size_t>(enemies::kEnemyCount * enemies::kRecordSize)));
+}
+
+ImageSnapshot ImageSnapshot::patched(const std::vector<PendingWrite>& writes) const
+{
+    ImageSnapshot copy = *this;
+    for (const PendingWrite& w : writes) {
+        std::copy(w.bytes.begin(), w.bytes.end(), copy.m_game.begin() + (w.position - kGameStart));
+    }
+    copy.readNames();
+    return copy;
 }
 
 std::span<const Byte> ImageSnapshot::at(RomPosition position, std::size_t count) const

@@ -34,8 +34,12 @@ public:
     [[nodiscard]] std::span<const Byte> record(const tables::TableDescription& table,
                                                int number) const;
     [[nodiscard]] const tables::NameLists& names() const { return m_names; }
+    // A copy with these bytes written into it, its names read again.
+    [[nodiscard]] ImageSnapshot patched(const std::vector<PendingWrite>& writes) const;
 
 private:
+    void readNames();
+
     ImageLayout m_layout = ImageLayout::CopierHeader;
     std::vector<Byte> m_game;
     tables::NameLists m_names;

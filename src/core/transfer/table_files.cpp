@@ -1,0 +1,597 @@
+#include "core/transfer/table_files.h"
+
+#include "core/codec/ascii_control.h"
+
+#include <csv.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <set>
+
+namespace tervik::transfer {
+
+namespace {
+
+using tables::Field;
+using tables::FieldKind;
+using tables::TableDescription;
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
+// RFC 4180: quoted where a comma, a quote, a line break or a space at either end asks for it.
+std::string csvCell(const std::string& text)
+{
+    const bool quote = text.find_first_of(",\"\r\n") != std::string::npos ||
+                       (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+    if (!quote)
+        return text;
+    std::string cell = "\"";
+    for (const char c : text) {
+        if (c == '"')
+            cell += '"';
+        cell += c;
+    }
+    return cell + "\"";
+}
+
+// A CSV file as rows of cells, each row with the line it starts on.
+struct CsvRows
+{
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::size_t> lines;
+    std::string error;
+};
+
+int noSpace(unsigned char)
+{
+    return 0; // spaces are part of a cell, as RFC 4180 has it
+}
+
+CsvRows readCsv(std::string_view contents)
+{
+    struct Reader
+    {
+        CsvRows result;
+        std::vector<std::string> row;
+        std::size_t line = 1;    // the line the parser has reached
+        std::size_t rowLine = 1; // the line the current row started on
+    } reader;
+    csv_parser parser{};
+    if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI) != 0) {
+        reader.result.error = "the CSV reader could not start";
+        return std::move(reader.result);
+    }
+    csv_set_space_func(&parser, noSpace);
+    const auto onCell = [](void* text, std::size_t size, void* data) {
+        auto* r = static_cast<Reader*>(data);
+        r->row.emplace_back(static_cast<const char*>(text), size);
+    };
+    const auto onRow = [](int, void* data) {
+        auto* r = static_cast<Reader*>(data);
+        r->result.rows.push_back(std::move(r->row));
+        r->result.lines.push_back(r->rowLine);
+        r->row.clear();
+        r->rowLine = r->line;
+    };
+    // Fed a line at a time, so that each row knows the line it starts on.
+    std::size_t start = 0;
+    while (start < contents.size()) {
+        std::size_t end = contents.find('\n', start);
+        end = end == std::string_view::npos ? contents.size() : end + 1;
+        const std::string_view piece = contents.substr(start, end - start);
+        if (csv_parse(&parser, piece.data(), piece.size(), onCell, onRow, &reader) !=
+            piece.size()) {
+            reader.result.error =
+                "line " + std::to_string(reader.line) + ": " + csv_strerror(csv_error(&parser));
+            csv_free(&parser);
+            return std::move(reader.result);
+        }
+        ++reader.line;
+        if (reader.row.empty())
+            reader.rowLine = reader.line;
+        start = end;
+    }
+    if (csv_fini(&parser, onCell, onRow, &reader) != 0)
+        reader.result.error = "the file ends inside a quoted cell";
+    csv_free(&parser);
+    return std::move(reader.result);
+}
+
+// One value of a file checked against its field; sets the record's bytes, or says why not.
+class CellReader
+{
+public:
+    CellReader(std::vector<Byte>& record, const tables::NameLists& names)
+        : m_record(record), m_names(names)
+    {}
+
+    // Empty when stored; else the reason, to follow the quoted cell.
+    std::string text(const Field& field, std::string_view cell)
+    {
+        switch (field.kind) {
+        case FieldKind::Name: {
+            // As in the forms, a name is written only when its text changed, so that an
+            // untouched name keeps its 25 bytes, whatever follows its 0.
+            if (cell == field.text(m_record))
+                return {};
+            const ASCIIControl::EncodedName name =
+                ASCIIControl::EncodeName(cell, static_cast<std::size_t>(field.width));
+            if (!name.ok())
+                return "cannot be stored: " + name.error;
+            std::copy(name.bytes.begin(), name.bytes.end(), m_record.begin() + field.offset);
+            return {};
+        }
+        case FieldKind::Address:
+        case FieldKind::Number:
+        case FieldKind::Bits: {
+            InputCheck check;
+            const std::uint32_t value = field.parse(cell, check);
+            if (!check.ok())
+                return "is not " + field.rule();
+            field.setValue(m_record, value);
+            return {};
+        }
+        case FieldKind::List:
+            return listText(field, cell);
+        }
+        return "cannot be read";
+    }
+
+    std::string number(const Field& field, std::uint64_t value)
+    {
+        if (field.kind == FieldKind::Name || field.kind == FieldKind::Address)
+            return "is not text";
+        if (value > field.max)
+            return "is not " + (field.kind == FieldKind::List
+                                    ? field.rule()
+                                    : "a whole number from 0 to " + std::to_string(field.max));
+        field.setValue(m_record, static_cast<std::uint32_t>(value));
+        return {};
+    }
+
+private:
+    // "N", "N: label" with N's own label, or a label that exactly one row has.
+    std::string listText(const Field& field, std::string_view cell)
+    {
+        const std::string_view text = trimmed(cell);
+        const LabelTable& rows = field.rows(m_record, m_names);
+        const auto colon = text.find(':');
+        const std::string_view digits = trimmed(text.substr(0, colon));
+        const bool numbered =
+            !digits.empty() &&
+            std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (numbered && digits.size() <= 10) {
+            const std::uint64_t value = std::stoull(std::string(digits));
+            if (value > field.max)
+                return "is not " + field.rule();
+            if (colon != std::string_view::npos) {
+                const std::string_view label = trimmed(text.substr(colon + 1));
+                if (value >= rows.size() || trimmed(rows[value]) != label)
+                    return "is not a row of its list: row " + std::to_string(value) +
+                           (value < rows.size()
+                                ? " is \"" + std::string(trimmed(rows[value])) + "\""
+                                : " does not exist");
+            }
+            field.setValue(m_record, static_cast<std::uint32_t>(value));
+            return {};
+        }
+        std::size_t found = rows.size();
+        std::size_t count = 0;
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            if (trimmed(rows[r]) == text) {
+                found = r;
+                ++count;
+            }
+        }
+        if (count == 0)
+            return "is not a row of its list (give N, \"N: label\" or a row's label)";
+        if (count > 1)
+            return "is the label of " + std::to_string(count) + " rows; give its number";
+        if (found > field.max)
+            return "is not " + field.rule();
+        field.setValue(m_record, static_cast<std::uint32_t>(found));
+        return {};
+    }
+
+    std::vector<Byte>& m_record;
+    const tables::NameLists& m_names;
+};
+
+// Collects refusals, the first kShownRefusals of them in words.
+class Refusals
+{
+public:
+    explicit Refusals(ImportPlan& plan) : m_plan(plan) {}
+    void add(std::string sentence)
+    {
+        if (m_plan.refusals.size() < kShownRefusals)
+            m_plan.refusals.push_back(std::move(sentence));
+        ++m_plan.refusalCount;
+    }
+
+private:
+    ImportPlan& m_plan;
+};
+
+std::string inQuotes(std::string_view text)
+{
+    return "\"" + std::string(text) + "\"";
+}
+
+// The record of a number, or a refusal.
+std::optional<int> recordNumber(const TableDescription& table, std::string_view text)
+{
+    const std::string_view digits = trimmed(text);
+    if (digits.empty() || digits.size() > 6 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const int number = std::stoi(std::string(digits));
+    if (number < table.firstNumber || number > table.lastNumber())
+        return std::nullopt;
+    return number;
+}
+
+std::string numbersOf(const TableDescription& table)
+{
+    return "a record of " + table.key + " (" + std::to_string(table.firstNumber) + " to " +
+           std::to_string(table.lastNumber()) + ")";
+}
+
+// The work common to both formats: each record named once, then its bytes.
+class Planner
+{
+public:
+    Planner(const compare::ImageSnapshot& image, ImportPlan& plan)
+        : m_image(image), m_plan(plan), m_refusals(plan)
+    {}
+
+    void refuse(std::string sentence) { m_refusals.add(std::move(sentence)); }
+
+    // The image's record, to be changed cell by cell; null when the number was named before.
+    std::vector<Byte>* record(const TableDescription& table, int number, const std::string& where)
+    {
+        const auto key = std::make_pair(table.key, number);
+        if (const auto seen = m_where.find(key); seen != m_where.end()) {
+            refuse(table.key + " " + where + " (number " + std::to_string(number) +
+                   "): the record is named already at " + seen->second);
+            return nullptr;
+        }
+        m_where.emplace(key, where);
+        const auto bytes = m_image.record(table, number);
+        m_records.push_back(Pending{&table, number, std::vector<Byte>(bytes.begin(), bytes.end())});
+        return &m_records.back().bytes;
+    }
+
+    void finish(const std::string& tableKey)
+    {
+        if (!m_plan.ok())
+            return;
+        m_plan.step.what = "import";
+        m_plan.step.table = tableKey;
+        for (const Pending& p : m_records) {
+            const auto now = m_image.record(*p.table, p.number);
+            if (std::equal(now.begin(), now.end(), p.bytes.begin()))
+                continue;
+            m_plan.step.records.push_back(p.number);
+            m_plan.step.writes.push_back(PendingWrite{p.table->recordPosition(p.number), p.bytes});
+        }
+        m_plan.changedRecords = m_plan.step.writes.size();
+        if (m_plan.step.writes.empty())
+            return;
+        const compare::ImageSnapshot after = m_image.patched(m_plan.step.writes);
+        m_plan.changes = compare::compareImages(m_image, after).changes;
+    }
+
+    [[nodiscard]] const tables::NameLists& names() const { return m_image.names(); }
+
+private:
+    struct Pending
+    {
+        const TableDescription* table;
+        int number;
+        std::vector<Byte> bytes;
+    };
+    const compare::ImageSnapshot& m_image;
+    ImportPlan& m_plan;
+    Refusals m_refusals;
+    std::map<std::pair<std::string, int>, std::string> m_where;
+    std::deque<Pending> m_records;
+};
+
+void planCsv(Planner& planner, std::string_view contents, std::string_view tableKey,
+             std::string& tableUsed)
+{
+    CsvRows csv = readCsv(contents);
+    if (!csv.error.empty()) {
+        planner.refuse("The file is not CSV: " + csv.error + ".");
+        return;
+    }
+    if (csv.rows.empty() || (csv.rows.size() == 1 && csv.rows[0].size() <= 1 &&
+                             (csv.rows[0].empty() || csv.rows[0][0].empty()))) {
+        planner.refuse("The file is empty.");
+        return;
+    }
+    const std::vector<std::string>& header = csv.rows.front();
+    std::size_t numberColumn = header.size();
+    for (std::size_t c = 0; c < header.size(); ++c) {
+        if (trimmed(header[c]) == "number")
+            numberColumn = c;
+    }
+    if (numberColumn == header.size()) {
+        planner.refuse("The file has no \"number\" column: each row must name its record.");
+        return;
+    }
+
+    const TableDescription* table = nullptr;
+    if (!tableKey.empty()) {
+        table = tables::findTable(tableKey);
+        if (!table) {
+            planner.refuse("There is no table \"" + std::string(tableKey) + "\".");
+            return;
+        }
+    } else {
+        // A header of all of a table's fields names that table (the PSI names' "number,name"
+        // is also a part of the enemies' header); otherwise the columns must be fields of one
+        // table only.
+        std::set<std::string_view> columnKeys;
+        for (const std::string& c : header)
+            columnKeys.insert(trimmed(c));
+        const TableDescription* exact = nullptr;
+        std::vector<const TableDescription*> matching;
+        for (const TableDescription* t : tables::allTables()) {
+            std::set<std::string_view> all = {"number"};
+            for (const Field& f : t->fields)
+                all.insert(f.key);
+            if (all == columnKeys)
+                exact = t;
+            if (std::includes(all.begin(), all.end(), columnKeys.begin(), columnKeys.end()))
+                matching.push_back(t);
+        }
+        if (exact)
+            matching = {exact};
+        if (matching.size() != 1) {
+            std::string names;
+            for (const TableDescription* t : matching)
+                names += (names.empty() ? "" : ", ") + t->key;
+            planner.refuse(matching.empty()
+                               ? "The header matches no table: its columns are not all fields "
+                                 "of one table. Name the table with --table."
+                               : "The header matches more than one table (" + names +
+                                     "). Name the table with --table.");
+            return;
+        }
+        table = matching.front();
+    }
+    tableUsed = table->key;
+
+    std::vector<const Field*> columns(header.size(), nullptr);
+    std::set<std::string> seen;
+    for (std::size_t c = 0; c < header.size(); ++c) {
+        const std::string key(trimmed(header[c]));
+        if (c == numberColumn)
+            continue;
+        if (!seen.insert(key).second) {
+            planner.refuse(table->key + " line " + std::to_string(csv.lines[0]) + ": the column " +
+                           inQuotes(key) + " is there twice.");
+            continue;
+        }
+        columns[c] = table->findField(key);
+        if (!columns[c]) {
+            planner.refuse(table->key + " line " + std::to_string(csv.lines[0]) + ": " +
+                           inQuotes(key) + " is not a field of " + table->key + ".");
+        }
+    }
+    // Fields in the description's order, so that an argument is read with its action.
+    std::vector<std::size_t> order;
+    for (const Field& f : table->fields) {
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            if (columns[c] == &f)
+                order.push_back(c);
+        }
+    }
+
+    for (std::size_t r = 1; r < csv.rows.size(); ++r) {
+        const std::vector<std::string>& row = csv.rows[r];
+        const std::string line = "line " + std::to_string(csv.lines[r]);
+        if (row.size() == 1 && row[0].empty())
+            continue; // an empty line
+        if (numberColumn >= row.size()) {
+            planner.refuse(table->key + " " + line + ": the row has no number.");
+            continue;
+        }
+        const std::optional<int> number = recordNumber(*table, row[numberColumn]);
+        if (!number) {
+            planner.refuse(table->key + " " + line + " number: " + inQuotes(row[numberColumn]) +
+                           " is not " + numbersOf(*table));
+            continue;
+        }
+        std::vector<Byte>* record = planner.record(*table, *number, line);
+        if (!record)
+            continue;
+        CellReader reader(*record, planner.names());
+        for (const std::size_t c : order) {
+            if (c >= row.size())
+                continue; // a short row keeps the fields it does not reach
+            const std::string why = reader.text(*columns[c], row[c]);
+            if (!why.empty()) {
+                planner.refuse(table->key + " " + line + " (number " + std::to_string(*number) +
+                               ") " + columns[c]->key + ": " + inQuotes(row[c]) + " " + why);
+            }
+        }
+    }
+}
+
+void planJson(Planner& planner, std::string_view contents, std::string& tableUsed)
+{
+    nlohmann::json document;
+    try {
+        document = nlohmann::json::parse(contents);
+    } catch (const nlohmann::json::parse_error& error) {
+        planner.refuse(std::string("The file is not JSON: ") + error.what() + ".");
+        return;
+    }
+    if (!document.is_object() || !document.contains("tables") || !document["tables"].is_object()) {
+        planner.refuse("The file is not a table file: it has no \"tables\" object.");
+        return;
+    }
+    if (document.contains("format") && document["format"] != "tervik-tables") {
+        planner.refuse("The file's \"format\" is not \"tervik-tables\".");
+        return;
+    }
+    std::vector<std::string> used;
+    for (const TableDescription* table : tables::allTables()) {
+        if (!document["tables"].contains(table->key))
+            continue;
+        used.push_back(table->key);
+        const nlohmann::json& list = document["tables"][table->key];
+        if (!list.is_array()) {
+            planner.refuse(table->key + ": the table is not a list of records.");
+            continue;
+        }
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const nlohmann::json& entry = list[i];
+            const std::string where = "entry " + std::to_string(i + 1);
+            if (!entry.is_object() || !entry.contains("number")) {
+                planner.refuse(table->key + " " + where + ": the entry has no \"number\".");
+                continue;
+            }
+            const nlohmann::json& n = entry["number"];
+            const std::optional<int> number =
+                n.is_number_unsigned()
+                    ? recordNumber(*table, std::to_string(n.get<std::uint64_t>()))
+                : n.is_string() ? recordNumber(*table, n.get<std::string>())
+                                : std::nullopt;
+            if (!number) {
+                planner.refuse(table->key + " " + where + " number: " + n.dump() + " is not " +
+                               numbersOf(*table));
+                continue;
+            }
+            std::vector<Byte>* record = planner.record(*table, *number, where);
+            if (!record)
+                continue;
+            for (const auto& [key, value] : entry.items()) {
+                if (key != "number" && !table->findField(key)) {
+                    planner.refuse(table->key + " " + where + ": " + inQuotes(key) +
+                                   " is not a field of " + table->key + ".");
+                }
+            }
+            CellReader reader(*record, planner.names());
+            for (const Field& field : table->fields) {
+                if (!entry.contains(field.key))
+                    continue;
+                const nlohmann::json& value = entry[field.key];
+                std::string why;
+                if (value.is_string())
+                    why = reader.text(field, value.get<std::string>());
+                else if (value.is_number_unsigned())
+                    why = reader.number(field, value.get<std::uint64_t>());
+                else
+                    why = "is not " + field.rule();
+                if (!why.empty()) {
+                    planner.refuse(table->key + " " + where + " (number " +
+                                   std::to_string(*number) + ") " + field.key + ": " +
+                                   value.dump() + " " + why);
+                }
+            }
+        }
+    }
+    for (const auto& [key, value] : document["tables"].items()) {
+        if (!tables::findTable(key))
+            planner.refuse("There is no table \"" + key + "\".");
+    }
+    tableUsed = used.size() == 1 ? used.front() : std::string();
+}
+
+} // namespace
+
+std::optional<Format> formatOfPath(std::string_view path)
+{
+    const auto dot = path.rfind('.');
+    if (dot == std::string_view::npos)
+        return std::nullopt;
+    std::string extension(path.substr(dot + 1));
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension == "csv")
+        return Format::Csv;
+    if (extension == "json")
+        return Format::Json;
+    return std::nullopt;
+}
+
+std::string exportCsv(const compare::ImageSnapshot& image, const TableDescription& table)
+{
+    std::string text = "number";
+    for (const Field& f : table.fields)
+        text += "," + f.key;
+    text += "\r\n";
+    for (int number = table.firstNumber; number <= table.lastNumber(); ++number) {
+        const auto record = image.record(table, number);
+        text += std::to_string(number);
+        for (const Field& f : table.fields)
+            text += "," + csvCell(f.displayText(record, image.names()));
+        text += "\r\n";
+    }
+    return text;
+}
+
+std::string exportJson(const compare::ImageSnapshot& image,
+                       const std::vector<const TableDescription*>& tablesToWrite)
+{
+    nlohmann::ordered_json document;
+    document["format"] = "tervik-tables";
+    document["version"] = 1;
+    document["tables"] = nlohmann::ordered_json::object();
+    for (const TableDescription* table : tablesToWrite) {
+        nlohmann::ordered_json records = nlohmann::ordered_json::array();
+        for (int number = table->firstNumber; number <= table->lastNumber(); ++number) {
+            const auto record = image.record(*table, number);
+            nlohmann::ordered_json entry;
+            entry["number"] = number;
+            for (const Field& f : table->fields) {
+                if (f.kind == FieldKind::Name || f.kind == FieldKind::Address)
+                    entry[f.key] = f.text(record);
+                else
+                    entry[f.key] = f.value(record);
+            }
+            records.push_back(std::move(entry));
+        }
+        document["tables"][table->key] = std::move(records);
+    }
+    return document.dump(1, '\t', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+ImportPlan planImport(const compare::ImageSnapshot& image, std::string_view contents, Format format,
+                      std::string_view tableKey)
+{
+    ImportPlan plan;
+    Planner planner(image, plan);
+    std::string tableUsed;
+    if (format == Format::Csv)
+        planCsv(planner, contents, tableKey, tableUsed);
+    else
+        planJson(planner, contents, tableUsed);
+    planner.finish(tableUsed);
+    return plan;
+}
+
+std::string importSummary(const ImportPlan& plan)
+{
+    if (plan.changes.empty())
+        return "No change: the image holds these values already.";
+    const std::size_t fields = plan.changes.size();
+    return std::to_string(fields) + (fields == 1 ? " field" : " fields") + " in " +
+           std::to_string(plan.changedRecords) +
+           (plan.changedRecords == 1 ? " record" : " records") + " changed.";
+}
+
+} // namespace tervik::transfer
