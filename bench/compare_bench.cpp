@@ -3,6 +3,7 @@
 #include "core/compare/image_diff.h"
 #include "core/history/image_history.h"
 #include "core/sample/sample_image.h"
+#include "core/transfer/table_files.h"
 
 #include <benchmark/benchmark.h>
 
@@ -84,8 +85,50 @@ void BM_OpenImageWith10000StepHistory(benchmark::State& state)
     std::filesystem::remove(history::ImageHistory::historyPath(path));
 }
 
+// Every table out: the four CSV files, or one JSON document; the image read included.
+void BM_ExportAllTables(benchmark::State& state, transfer::Format format)
+{
+    const std::string path = writeImage("tervik-bench-export.smc", sample::buildSampleImage());
+    std::size_t size = 0;
+    for (auto _ : state) {
+        const auto image = compare::ImageSnapshot::load(path);
+        size = 0;
+        if (format == transfer::Format::Csv) {
+            for (const tables::TableDescription* table : tables::allTables())
+                size += transfer::exportCsv(*image.snapshot, *table).size();
+        } else {
+            size = transfer::exportJson(*image.snapshot, tables::allTables()).size();
+        }
+        benchmark::DoNotOptimize(size);
+    }
+    state.counters["bytes"] = static_cast<double>(size);
+    std::filesystem::remove(path);
+}
+
+// A full export read back with every cell checked: the JSON of all tables, and the enemies'
+// CSV.
+void BM_ImportFullExport(benchmark::State& state, transfer::Format format)
+{
+    const std::string path = writeImage("tervik-bench-import.smc", sample::buildSampleImage());
+    const auto image = compare::ImageSnapshot::load(path);
+    const std::string text = format == transfer::Format::Csv
+                                 ? transfer::exportCsv(*image.snapshot, tables::enemyTable())
+                                 : transfer::exportJson(*image.snapshot, tables::allTables());
+    for (auto _ : state) {
+        const transfer::ImportPlan plan = transfer::planImport(*image.snapshot, text, format);
+        benchmark::DoNotOptimize(plan.changedRecords);
+    }
+    std::filesystem::remove(path);
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(BM_ExportAllTables, csv, transfer::Format::Csv)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ExportAllTables, json, transfer::Format::Json)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ImportFullExport, csv_enemies, transfer::Format::Csv)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ImportFullExport, json_all, transfer::Format::Json)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DiffTwoFullSizeImages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenImageWith10000StepHistory)
     ->Unit(benchmark::kMillisecond)

@@ -42,6 +42,10 @@ public:
     }
     bool confirm(QWidget*, const QString&) override { return false; }
     EditChoice askAboutEdits(QWidget*, const QString&) override { return EditChoice::Discard; }
+    QString chooseExportFile(QWidget*) override { return QString(); }
+    QString chooseImportFile(QWidget*) override { return QString(); }
+    int chooseTable(QWidget*, const QString&, const QStringList&) override { return -1; }
+    bool confirmChanges(QWidget*, const QString&, const QStringList&) override { return false; }
 };
 
 // The sample image in a temporary file, opened once for all benchmarks.

@@ -30,3 +30,6 @@ median_ms() { # command...: runs it 21 times, prints the median wall time in mil
   printf '%s\n' "${times[@]}" | sort -n | sed -n 11p | awk '{printf "%.1f ms", $1 / 1000}'
 }
 echo "tervik-cli diff of two full-size images: $(median_ms "$build/tervik-cli" diff "$work/reference.smc" "$work/image.smc")"
+"$build/tervik-cli" export "$work/reference.smc" --output "$work/all.json"
+echo "tervik-cli export of all four tables (JSON): $(median_ms "$build/tervik-cli" export "$work/reference.smc" --output "$work/out.json")"
+echo "tervik-cli import of a full export (JSON, all tables): $(median_ms "$build/tervik-cli" import "$work/reference.smc" "$work/all.json")"

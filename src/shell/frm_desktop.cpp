@@ -2,6 +2,7 @@
 
 #include "core/history/image_history.h"
 #include "core/history/step_words.h"
+#include "core/transfer/table_files.h"
 #include "shell/editor_support.h"
 #include "shell/frm_changes.h"
 #include "shell/frm_history.h"
@@ -65,6 +66,12 @@ frmDesktop::frmDesktop(UserPrompts& prompts, QWidget* parent)
     m_compareAction = fileMenu->addAction(tr("Compare With..."));
     m_compareAction->setObjectName(QStringLiteral("mnuCompare"));
     m_compareAction->setEnabled(false);
+    m_exportAction = fileMenu->addAction(tr("Export Tables..."));
+    m_exportAction->setObjectName(QStringLiteral("mnuExport"));
+    m_importAction = fileMenu->addAction(tr("Import Tables..."));
+    m_importAction->setObjectName(QStringLiteral("mnuImport"));
+    connect(m_exportAction, &QAction::triggered, this, &frmDesktop::exportTables);
+    connect(m_importAction, &QAction::triggered, this, &frmDesktop::importTables);
 
     QMenu* editMenu = menuBar()->addMenu(tr("&Edit"));
     editMenu->setObjectName(QStringLiteral("mnuEdit"));
@@ -189,6 +196,8 @@ void frmDesktop::updateEditMenu()
                             subjectOf(*redoable))
                  : tr("Redo Apply"));
     m_historyAction->setEnabled(m_history != nullptr);
+    m_exportAction->setEnabled(m_rom != nullptr);
+    m_importAction->setEnabled(m_rom != nullptr);
     if (!m_rom)
         m_historyState->clear();
     else if (m_history && !m_history->isOn())
@@ -436,6 +445,115 @@ void frmDesktop::openRecord(const QString& table, int number, const QString& fie
     openEditor(key);
     if (auto* editor = dynamic_cast<RecordEditor*>(editorWindow(key)))
         editor->showRecord(number, field);
+}
+
+void frmDesktop::exportTables()
+{
+    if (!m_rom)
+        return;
+    const QString path = m_prompts.chooseExportFile(this);
+    if (path.isEmpty())
+        return;
+    const std::string filePath = QFile::encodeName(path).toStdString();
+    const transfer::Format format =
+        transfer::formatOfPath(filePath).value_or(transfer::Format::Csv);
+    const auto image = compare::ImageSnapshot::read(*m_rom);
+    if (!image.snapshot) {
+        m_prompts.showError(this, QString::fromLocal8Bit(image.error));
+        return;
+    }
+    std::string text;
+    QString what = tr("all tables");
+    if (format == transfer::Format::Csv) {
+        QStringList titles;
+        for (const tables::TableDescription* t : tables::allTables())
+            titles.append(QString::fromStdString(t->title));
+        const int chosen =
+            m_prompts.chooseTable(this, tr("A CSV file holds one table. Which one?"), titles);
+        if (chosen < 0)
+            return;
+        const tables::TableDescription& table = *tables::allTables().at(chosen);
+        text = transfer::exportCsv(*image.snapshot, table);
+        what = titles.at(chosen);
+    } else {
+        text = transfer::exportJson(*image.snapshot, tables::allTables());
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(text.data(), static_cast<qint64>(text.size())) !=
+            static_cast<qint64>(text.size()) ||
+        !file.flush()) {
+        m_prompts.showError(this, tr("Could not write %1: %2.").arg(path, file.errorString()));
+        return;
+    }
+    statusBar()->showMessage(tr("Exported: %1 to %2").arg(what, QFileInfo(path).fileName()));
+}
+
+void frmDesktop::importTables()
+{
+    if (!m_rom)
+        return;
+    const QString path = m_prompts.chooseImportFile(this);
+    if (path.isEmpty())
+        return;
+    const std::optional<transfer::Format> format =
+        transfer::formatOfPath(QFile::encodeName(path).toStdString());
+    QFile file(path);
+    if (!format) {
+        m_prompts.showError(this, tr("%1 is not a table file: its name ends neither in .csv nor "
+                                     "in .json.")
+                                      .arg(path));
+        return;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_prompts.showError(this, tr("Could not read %1: %2.").arg(path, file.errorString()));
+        return;
+    }
+    const QByteArray contents = file.readAll();
+    const auto image = compare::ImageSnapshot::read(*m_rom);
+    if (!image.snapshot) {
+        m_prompts.showError(this, QString::fromLocal8Bit(image.error));
+        return;
+    }
+    const std::string_view text(contents.constData(), static_cast<std::size_t>(contents.size()));
+    transfer::ImportPlan plan = transfer::planImport(*image.snapshot, text, *format);
+    if (!plan.ok() && *format == transfer::Format::Csv &&
+        plan.refusals.front().rfind("The header matches", 0) == 0) {
+        // A header that does not name one table: the user names it.
+        QStringList titles;
+        for (const tables::TableDescription* t : tables::allTables())
+            titles.append(QString::fromStdString(t->title));
+        const int chosen = m_prompts.chooseTable(
+            this, tr("Which table does %1 hold?").arg(QFileInfo(path).fileName()), titles);
+        if (chosen < 0)
+            return;
+        plan = transfer::planImport(*image.snapshot, text, *format,
+                                    tables::allTables().at(chosen)->key);
+    }
+    if (!plan.ok()) {
+        QString message = tr("Nothing was imported. These cells cannot be stored as they are:\n");
+        for (const std::string& refusal : plan.refusals)
+            message += QStringLiteral("\n") + QString::fromStdString(refusal);
+        if (plan.refusalCount > plan.refusals.size())
+            message += tr("\n... and %1 more.").arg(plan.refusalCount - plan.refusals.size());
+        m_prompts.showError(this, message);
+        return;
+    }
+    if (plan.step.writes.empty()) {
+        statusBar()->showMessage(QString::fromStdString(transfer::importSummary(plan)));
+        return;
+    }
+    QStringList lines;
+    for (const compare::Change& change : plan.changes)
+        lines.append(QString::fromStdString(compare::changeLine(change)));
+    if (!m_prompts.confirmChanges(this,
+                                  tr("Importing %1 changes %2")
+                                      .arg(QFileInfo(path).fileName(),
+                                           QString::fromStdString(transfer::importSummary(plan))),
+                                  lines))
+        return;
+    if (const RomStatus status = m_rom->commit(plan.step); !status.ok())
+        reportWriteFailure(m_prompts, this, *m_rom, status, *m_events);
 }
 
 QMdiSubWindow* frmDesktop::host(QWidget* window, QSize size, WindowBorder border, QPoint position)

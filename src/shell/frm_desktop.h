@@ -86,6 +86,9 @@ public:
     // "Compare With...": asks for a reference image and shows the Changes window.
     void compareWith(const QString& referencePath);
     [[nodiscard]] QWidget* changesWindow() const;
+    // "Export Tables..." and "Import Tables...".
+    void exportTables();
+    void importTables();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -109,6 +112,8 @@ private:
     QAction* m_openAction;
     QAction* m_closeAction;
     QAction* m_compareAction;
+    QAction* m_exportAction;
+    QAction* m_importAction;
     QAction* m_undoAction;
     QAction* m_redoAction;
     QAction* m_historyAction;

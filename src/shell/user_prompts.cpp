@@ -1,9 +1,15 @@
 #include "shell/user_prompts.h"
 
 #include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace tervik {
 
@@ -66,6 +72,70 @@ UserPrompts::EditChoice DialogPrompts::askAboutEdits(QWidget* parent, const QStr
     if (box.clickedButton() == discard)
         return EditChoice::Discard;
     return EditChoice::Cancel;
+}
+
+namespace {
+const QString kTableFilters = QStringLiteral("CSV files (*.csv);;JSON files (*.json)");
+} // namespace
+
+QString DialogPrompts::chooseExportFile(QWidget* parent)
+{
+    QFileDialog dialog(parent, tr("Export Tables"));
+    dialog.setObjectName(QStringLiteral("cdExport"));
+    dialog.setNameFilter(kTableFilters);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog](const QString& filter) {
+                         dialog.setDefaultSuffix(filter.contains(QStringLiteral("json"))
+                                                     ? QStringLiteral("json")
+                                                     : QStringLiteral("csv"));
+                     });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+QString DialogPrompts::chooseImportFile(QWidget* parent)
+{
+    QFileDialog dialog(parent, tr("Import Tables"));
+    dialog.setObjectName(QStringLiteral("cdImport"));
+    dialog.setNameFilter(kTableFilters);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+int DialogPrompts::chooseTable(QWidget* parent, const QString& question, const QStringList& tables)
+{
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(parent, QCoreApplication::applicationName(),
+                                                 question, tables, 0, false, &ok);
+    return ok ? static_cast<int>(tables.indexOf(chosen)) : -1;
+}
+
+bool DialogPrompts::confirmChanges(QWidget* parent, const QString& summary,
+                                   const QStringList& changes)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(tr("Import Tables"));
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(summary, &dialog));
+    auto* list = new QListWidget(&dialog);
+    list->setObjectName(QStringLiteral("lstChanges"));
+    list->addItems(changes);
+    layout->addWidget(list, 1);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(tr("Apply"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QDialogButtonBox::Cancel);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    dialog.resize(720, 420);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 } // namespace tervik

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -31,6 +32,17 @@ public:
     };
     // Asks "Apply", "Discard" or "Cancel" (the default).
     [[nodiscard]] virtual EditChoice askAboutEdits(QWidget* parent, const QString& text) = 0;
+
+    // The save dialog of "Export Tables..." and the open dialog of "Import Tables...", with the
+    // filters "CSV files (*.csv)" and "JSON files (*.json)"; empty when cancelled.
+    [[nodiscard]] virtual QString chooseExportFile(QWidget* parent) = 0;
+    [[nodiscard]] virtual QString chooseImportFile(QWidget* parent) = 0;
+    // Which of these tables; -1 when cancelled.
+    [[nodiscard]] virtual int chooseTable(QWidget* parent, const QString& question,
+                                          const QStringList& tables) = 0;
+    // The changes an import would make, with "Apply" and "Cancel"; true for Apply.
+    [[nodiscard]] virtual bool confirmChanges(QWidget* parent, const QString& summary,
+                                              const QStringList& changes) = 0;
 };
 
 // The real dialogs: the platform's file chooser and message boxes.
@@ -42,6 +54,11 @@ public:
     void showError(QWidget* parent, const QString& text) override;
     bool confirm(QWidget* parent, const QString& text) override;
     EditChoice askAboutEdits(QWidget* parent, const QString& text) override;
+    QString chooseExportFile(QWidget* parent) override;
+    QString chooseImportFile(QWidget* parent) override;
+    int chooseTable(QWidget* parent, const QString& question, const QStringList& tables) override;
+    bool confirmChanges(QWidget* parent, const QString& summary,
+                        const QStringList& changes) override;
 };
 
 } // namespace tervik

@@ -31,6 +31,22 @@ public:
         return editAnswers.isEmpty() ? EditChoice::Discard : editAnswers.dequeue();
     }
 
+    QString chooseExportFile(QWidget* parent) override { return chooseImageFile(parent); }
+    QString chooseImportFile(QWidget* parent) override { return chooseImageFile(parent); }
+    int chooseTable(QWidget*, const QString& question, const QStringList&) override
+    {
+        questions.append(question);
+        return tableAnswer;
+    }
+    bool confirmChanges(QWidget*, const QString& summary, const QStringList& changes) override
+    {
+        shownChanges = changes;
+        questions.append(summary);
+        return answerYes;
+    }
+
+    int tableAnswer = 0;
+    QStringList shownChanges;
     QQueue<QString> files;
     // Answers to the unapplied-edits question, in turn; Discard once they run dry.
     QQueue<EditChoice> editAnswers;
