@@ -24,6 +24,8 @@ add_library(tervik_core STATIC
     src/core/image/rom_position.h
     src/core/image/rom_file.h
     src/core/image/rom_file.cpp
+    src/core/image/checksum.h
+    src/core/image/checksum.cpp
     src/core/codec/md_main.h
     src/core/codec/md_main.cpp
     src/core/codec/ascii_control.h

@@ -13,6 +13,10 @@ add_library(tervik_gui STATIC
     src/shell/edit_marks.cpp
     src/shell/frm_changes.h
     src/shell/frm_history.h
+    src/shell/frm_image_info.h
+    src/shell/frm_image_info.cpp
+    src/shell/frm_settings.h
+    src/shell/frm_settings.cpp
     src/shell/frm_history.cpp
     src/shell/frm_changes.cpp
     src/shell/user_prompts.cpp
@@ -42,6 +46,7 @@ target_compile_definitions(tervik_gui PUBLIC QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO
 
 add_executable(tervik src/app/main.cpp)
 target_link_libraries(tervik PRIVATE tervik_gui)
+target_compile_definitions(tervik PRIVATE TERVIK_VERSION="${PROJECT_VERSION}")
 
 add_executable(tervik-screenshots tools/screenshots.cpp)
 target_link_libraries(tervik-screenshots PRIVATE tervik_gui)

@@ -2,11 +2,14 @@
 
 #include "core/history/image_history.h"
 #include "core/history/step_words.h"
+#include "core/image/checksum.h"
 #include "core/transfer/table_files.h"
 #include "shell/editor_support.h"
 #include "shell/frm_changes.h"
 #include "shell/frm_history.h"
+#include "shell/frm_image_info.h"
 #include "shell/frm_main.h"
+#include "shell/frm_settings.h"
 #include "shell/game_text.h"
 #include "shell/image_events.h"
 #include "shell/record_editor.h"
@@ -14,7 +17,12 @@
 #include "shell/user_prompts.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -22,7 +30,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QProcess>
+#include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace tervik {
@@ -58,6 +71,9 @@ frmDesktop::frmDesktop(UserPrompts& prompts, QWidget* parent)
     m_openAction = fileMenu->addAction(tr("Open ROM"));
     m_openAction->setObjectName(QStringLiteral("mnuOpen"));
     m_openAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    m_recentMenu = fileMenu->addMenu(tr("Recent Images"));
+    m_recentMenu->setObjectName(QStringLiteral("mnuRecent"));
+    connect(m_recentMenu, &QMenu::aboutToShow, this, &frmDesktop::rebuildRecentMenu);
     m_closeAction = fileMenu->addAction(tr("Close ROM"));
     m_closeAction->setObjectName(QStringLiteral("mnuClose"));
     // Ctrl+C closes the image; a focused text box keeps Ctrl+C for copying.
@@ -72,6 +88,24 @@ frmDesktop::frmDesktop(UserPrompts& prompts, QWidget* parent)
     m_importAction->setObjectName(QStringLiteral("mnuImport"));
     connect(m_exportAction, &QAction::triggered, this, &frmDesktop::exportTables);
     connect(m_importAction, &QAction::triggered, this, &frmDesktop::importTables);
+    fileMenu->addSeparator();
+    m_infoAction = fileMenu->addAction(tr("Image Information..."));
+    m_infoAction->setObjectName(QStringLiteral("mnuInfo"));
+    connect(m_infoAction, &QAction::triggered, this, &frmDesktop::showImageInfo);
+    m_playAction = fileMenu->addAction(tr("Play in Emulator"));
+    m_playAction->setObjectName(QStringLiteral("mnuPlay"));
+    m_playAction->setShortcut(QKeySequence(Qt::Key_F5));
+    connect(m_playAction, &QAction::triggered, this, &frmDesktop::playInEmulator);
+    QAction* settings = fileMenu->addAction(tr("Settings..."));
+    settings->setObjectName(QStringLiteral("mnuSettings"));
+    connect(settings, &QAction::triggered, this, &frmDesktop::showSettings);
+    fileMenu->addSeparator();
+    QAction* quit = fileMenu->addAction(tr("Quit"));
+    quit->setObjectName(QStringLiteral("mnuQuit"));
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setMenuRole(QAction::QuitRole);
+    // The same way out as the window's close box: unapplied edits are asked about.
+    connect(quit, &QAction::triggered, this, &QWidget::close);
 
     QMenu* editMenu = menuBar()->addMenu(tr("&Edit"));
     editMenu->setObjectName(QStringLiteral("mnuEdit"));
@@ -87,6 +121,12 @@ frmDesktop::frmDesktop(UserPrompts& prompts, QWidget* parent)
     m_historyAction = editMenu->addAction(tr("History..."));
     m_historyAction->setObjectName(QStringLiteral("mnuHistory"));
     m_historyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+
+    m_windowMenu = menuBar()->addMenu(tr("&Window"));
+    m_windowMenu->setObjectName(QStringLiteral("mnuWindow"));
+    connect(m_windowMenu, &QMenu::aboutToShow, this, &frmDesktop::rebuildWindowMenu);
+    rebuildWindowMenu();
+    setAcceptDrops(true);
 
     m_historyState = new QLabel(this);
     m_historyState->setObjectName(QStringLiteral("lblHistoryState"));
@@ -115,6 +155,9 @@ void frmDesktop::closeEvent(QCloseEvent* event)
         return;
     }
     closeImage();
+    QSettings settings;
+    settings.setValue(QStringLiteral("desktop/maximized"), isMaximized());
+    settings.setValue(QStringLiteral("desktop/geometry"), normalGeometry());
     event->accept();
 }
 
@@ -198,6 +241,8 @@ void frmDesktop::updateEditMenu()
     m_historyAction->setEnabled(m_history != nullptr);
     m_exportAction->setEnabled(m_rom != nullptr);
     m_importAction->setEnabled(m_rom != nullptr);
+    m_infoAction->setEnabled(m_rom != nullptr);
+    m_playAction->setEnabled(m_rom != nullptr);
     if (!m_rom)
         m_historyState->clear();
     else if (m_history && !m_history->isOn())
@@ -298,7 +343,12 @@ void frmDesktop::onOpenRom()
 
 bool frmDesktop::openRom(const QString& path)
 {
-    const std::string filePath = QFile::encodeName(path).toStdString();
+    return openRomFile(QFile::encodeName(path).toStdString());
+}
+
+bool frmDesktop::openRomFile(const std::string& filePath)
+{
+    const QString path = QFile::decodeName(QByteArray::fromStdString(filePath));
     // The open image holds locks that would refuse a second open of its own file: reopening it
     // closes it first.
     if (m_rom && m_rom->isFileAt(filePath) && !closeRom())
@@ -338,6 +388,8 @@ bool frmDesktop::openRom(const QString& path)
     m_tree = host(tree, QSize(), WindowBorder::FixedSingle, QPoint(0, 0));
     m_compareAction->setEnabled(true);
     updateEditMenu();
+    addRecent(filePath);
+    m_prompts.setStartFolder(QFileInfo(path).absolutePath());
     return true;
 }
 
@@ -356,11 +408,14 @@ void frmDesktop::closeImage()
     if (!m_rom)
         return;
     // Windows go before the file they read from; unapplied edits are dropped.
-    for (const QPointer<QMdiSubWindow>& sub : std::as_const(m_editors))
+    for (const QPointer<QMdiSubWindow>& sub : std::as_const(m_editors)) {
+        rememberPosition(sub.data());
         delete sub.data();
+    }
     m_editors.clear();
     delete m_changes.data();
     delete m_historyWindow.data();
+    delete m_infoWindow.data();
     delete m_tree.data();
     m_compareAction->setEnabled(false);
     m_rom->setJournal(nullptr);
@@ -400,8 +455,272 @@ void frmDesktop::openEditor(const QString& key)
     const int left = m_tree && m_mdiArea->subWindowList().contains(m_tree.data())
                          ? m_tree->frameGeometry().right() + 4
                          : 0;
-    const QPoint position(left + kCascadeStep * openCount, kCascadeStep * openCount);
-    m_editors.insert(key, host(window, spec->size, spec->border, position));
+    QPoint position(left + kCascadeStep * openCount, kCascadeStep * openCount);
+    // Where the user left it last, when that is still inside the desktop.
+    const QVariant saved = QSettings().value(QStringLiteral("windows/") + window->objectName());
+    if (saved.canConvert<QPoint>() &&
+        m_mdiArea->viewport()->rect().adjusted(0, 0, -24, -24).contains(saved.toPoint()))
+        position = saved.toPoint();
+    QMdiSubWindow* sub = host(window, spec->size, spec->border, position);
+    sub->installEventFilter(this);
+    m_editors.insert(key, sub);
+}
+
+bool frmDesktop::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Close)
+        rememberPosition(qobject_cast<QMdiSubWindow*>(watched));
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmDesktop::rememberPosition(QMdiSubWindow* sub)
+{
+    if (sub && sub->widget())
+        QSettings().setValue(QStringLiteral("windows/") + sub->widget()->objectName(), sub->pos());
+}
+
+void frmDesktop::showAtStart()
+{
+    const QSettings settings;
+    const QRect saved = settings.value(QStringLiteral("desktop/geometry")).toRect();
+    // A position off every screen (a screen unplugged since) is ignored.
+    if (saved.isValid() && QGuiApplication::screenAt(saved.center())) {
+        setGeometry(saved);
+        if (settings.value(QStringLiteral("desktop/maximized"), true).toBool())
+            showMaximized();
+        else
+            show();
+        return;
+    }
+    // The whole screen also where no window manager maximises windows.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
+    showMaximized();
+}
+
+QList<QByteArray> frmDesktop::recentImages() const
+{
+    QList<QByteArray> list;
+    for (const QVariant& v : QSettings().value(QStringLiteral("recentImages")).toList())
+        list.append(v.toByteArray());
+    return list;
+}
+
+void frmDesktop::addRecent(const std::string& path)
+{
+    // Kept as the bytes of the name, so that any name the file system holds comes back.
+    const QByteArray absolute = QFile::encodeName(
+        QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).absoluteFilePath());
+    const QByteArray entry = path.front() == '/' ? QByteArray::fromStdString(path) : absolute;
+    QList<QByteArray> list = recentImages();
+    list.removeAll(entry);
+    list.prepend(entry);
+    while (list.size() > kRecentCount)
+        list.removeLast();
+    QVariantList values;
+    for (const QByteArray& e : list)
+        values.append(e);
+    QSettings().setValue(QStringLiteral("recentImages"), values);
+    rebuildRecentMenu();
+}
+
+void frmDesktop::rebuildRecentMenu()
+{
+    m_recentMenu->clear();
+    const QList<QByteArray> list = recentImages();
+    int n = 1;
+    for (const QByteArray& entry : list) {
+        const QString name = QFile::decodeName(entry);
+        const bool exists = QFileInfo::exists(name);
+        QAction* action = m_recentMenu->addAction(exists ? QStringLiteral("&%1 %2").arg(n).arg(name)
+                                                         : tr("%1 %2 (missing)").arg(n).arg(name));
+        action->setObjectName(QStringLiteral("mnuRecent_%1").arg(n - 1));
+        action->setEnabled(exists); // a file that is gone is shown, greyed out
+        connect(action, &QAction::triggered, this,
+                [this, entry] { openRomFile(entry.toStdString()); });
+        ++n;
+    }
+    if (!list.isEmpty())
+        m_recentMenu->addSeparator();
+    QAction* clear = m_recentMenu->addAction(tr("Clear Menu"));
+    clear->setObjectName(QStringLiteral("mnuClearRecent"));
+    clear->setEnabled(!list.isEmpty());
+    connect(clear, &QAction::triggered, this, [this] {
+        QSettings().remove(QStringLiteral("recentImages"));
+        rebuildRecentMenu();
+    });
+}
+
+void frmDesktop::rebuildWindowMenu()
+{
+    m_windowMenu->clear();
+    QAction* tables = m_windowMenu->addAction(tr("Tables"));
+    tables->setObjectName(QStringLiteral("mnuTables"));
+    tables->setEnabled(m_rom != nullptr);
+    connect(tables, &QAction::triggered, this, &frmDesktop::showTables);
+    m_windowMenu->addSeparator();
+    QAction* cascade = m_windowMenu->addAction(tr("Cascade"));
+    cascade->setObjectName(QStringLiteral("mnuCascade"));
+    connect(cascade, &QAction::triggered, m_mdiArea, &QMdiArea::cascadeSubWindows);
+    QAction* tile = m_windowMenu->addAction(tr("Tile"));
+    tile->setObjectName(QStringLiteral("mnuTile"));
+    connect(tile, &QAction::triggered, m_mdiArea, &QMdiArea::tileSubWindows);
+    QAction* next = m_windowMenu->addAction(tr("Next"));
+    next->setObjectName(QStringLiteral("mnuNext"));
+    next->setShortcuts(QKeySequence::NextChild);
+    connect(next, &QAction::triggered, m_mdiArea, &QMdiArea::activateNextSubWindow);
+    QAction* previous = m_windowMenu->addAction(tr("Previous"));
+    previous->setObjectName(QStringLiteral("mnuPrevious"));
+    previous->setShortcuts(QKeySequence::PreviousChild);
+    connect(previous, &QAction::triggered, m_mdiArea, &QMdiArea::activatePreviousSubWindow);
+    const QList<QMdiSubWindow*> windows = m_mdiArea->subWindowList();
+    if (!windows.isEmpty())
+        m_windowMenu->addSeparator();
+    auto* group = new QActionGroup(m_windowMenu);
+    int n = 1;
+    for (QMdiSubWindow* sub : windows) {
+        QAction* action = m_windowMenu->addAction(QStringLiteral("&%1 %2").arg(n++).arg(
+            sub->widget() ? sub->widget()->windowTitle() : sub->windowTitle()));
+        action->setCheckable(true);
+        action->setChecked(sub == m_mdiArea->activeSubWindow());
+        action->setActionGroup(group);
+        connect(action, &QAction::triggered, this, [this, sub] {
+            sub->showNormal();
+            m_mdiArea->setActiveSubWindow(sub);
+        });
+    }
+}
+
+void frmDesktop::showTables()
+{
+    if (!m_rom)
+        return;
+    if (m_tree && m_mdiArea->subWindowList().contains(m_tree.data())) {
+        m_tree->showNormal();
+        m_mdiArea->setActiveSubWindow(m_tree);
+        return;
+    }
+    // Closed with its close box: made again for the image that is open.
+    auto* tree = new frmMain;
+    const QString name =
+        QFileInfo(QFile::decodeName(QByteArray::fromStdString(m_rom->path()))).fileName();
+    tree->setImageDescription(m_rom->layout() == ImageLayout::NoCopierHeader
+                                  ? tr("%1 (no copier header)").arg(name)
+                                  : name);
+    connect(tree, &frmMain::editorRequested, this, &frmDesktop::openEditor);
+    m_tree = host(tree, QSize(), WindowBorder::FixedSingle, QPoint(0, 0));
+}
+
+void frmDesktop::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() == 1 && urls.first().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void frmDesktop::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() != 1 || !urls.first().isLocalFile())
+        return;
+    event->acceptProposedAction();
+    // By the same path as Open ROM: checked first, the open image closed only when it opens.
+    openRomFile(QFile::encodeName(urls.first().toLocalFile()).toStdString());
+}
+
+QWidget* frmDesktop::imageInfoWindow() const
+{
+    return m_infoWindow && m_mdiArea->subWindowList().contains(m_infoWindow.data())
+               ? m_infoWindow->widget()
+               : nullptr;
+}
+
+void frmDesktop::showImageInfo()
+{
+    if (!m_rom)
+        return;
+    if (auto* open = qobject_cast<frmImageInfo*>(imageInfoWindow())) {
+        open->refresh();
+        m_mdiArea->setActiveSubWindow(m_infoWindow);
+        return;
+    }
+    auto* window = new frmImageInfo(*m_rom);
+    connect(window, &frmImageInfo::fixRequested, this, &frmDesktop::fixChecksum);
+    m_infoWindow = host(window, frmImageInfo::kWindowSize, WindowBorder::Sizable, QPoint(80, 80));
+}
+
+void frmDesktop::fixChecksum()
+{
+    if (!m_rom)
+        return;
+    const std::int64_t start = m_rom->fileOffset(RomPosition(513));
+    std::vector<Byte> game(
+        static_cast<std::size_t>(std::max<std::int64_t>(m_rom->size() - start, 0)));
+    if (const RomStatus read = m_rom->read(RomPosition(513), game); !read.ok()) {
+        m_prompts.showError(this, readFailureMessage(*m_rom, read));
+        return;
+    }
+    const Checksum computed = computeChecksum(game);
+    WriteSet set;
+    set.what = "checksum";
+    set.writes.push_back(PendingWrite{
+        kChecksumComplementPosition,
+        {static_cast<Byte>(computed.complement & 0xFF), static_cast<Byte>(computed.complement >> 8),
+         static_cast<Byte>(computed.sum & 0xFF), static_cast<Byte>(computed.sum >> 8)}});
+    if (const RomStatus status = m_rom->commit(set); !status.ok())
+        reportWriteFailure(m_prompts, this, *m_rom, status, *m_events);
+    if (auto* window = qobject_cast<frmImageInfo*>(imageInfoWindow()))
+        window->refresh();
+}
+
+void frmDesktop::showSettings()
+{
+    if (m_settingsWindow && m_mdiArea->subWindowList().contains(m_settingsWindow.data())) {
+        m_mdiArea->setActiveSubWindow(m_settingsWindow);
+        return;
+    }
+    m_settingsWindow =
+        host(new frmSettings, frmSettings::kWindowSize, WindowBorder::Sizable, QPoint(100, 100));
+}
+
+bool frmDesktop::playInEmulator()
+{
+    if (!m_rom)
+        return false;
+    const QString command = frmSettings::emulatorCommand();
+    if (command.trimmed().isEmpty()) {
+        m_prompts.showError(this, tr("Set an emulator in Settings: File > Settings..., for "
+                                     "instance \"mednafen %f\"."));
+        return false;
+    }
+    // The emulator reads the file: what is not applied yet is asked about first.
+    if (!settleAllEdits())
+        return false;
+    QStringList arguments = QProcess::splitCommand(command);
+    if (arguments.isEmpty())
+        return false;
+    const QString program = arguments.takeFirst();
+    const QString image = QFile::decodeName(QByteArray::fromStdString(m_rom->path()));
+    bool placed = false;
+    for (QString& argument : arguments) {
+        // The path replaces %f inside one argument: never split, never read by a shell.
+        if (argument.contains(QStringLiteral("%f"))) {
+            argument.replace(QStringLiteral("%f"), image);
+            placed = true;
+        }
+    }
+    if (!placed)
+        arguments.append(image);
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    if (!process.startDetached()) {
+        m_prompts.showError(this,
+                            tr("Could not start %1: %2.").arg(program, process.errorString()));
+        return false;
+    }
+    statusBar()->showMessage(tr("Started %1 with %2").arg(program, QFileInfo(image).fileName()));
+    return true;
 }
 
 QWidget* frmDesktop::changesWindow() const

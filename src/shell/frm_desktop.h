@@ -2,6 +2,8 @@
 
 #include "core/image/rom_file.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QMainWindow>
 #include <QMap>
 #include <QPointer>
@@ -9,8 +11,10 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <string>
 
 class QAction;
+class QMenu;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
@@ -61,6 +65,19 @@ public:
     // the tree. False when the file was refused; then the image open before stays open, its
     // windows and their edits as they were.
     bool openRom(const QString& path);
+    // The same with the file's name as the file system holds it, byte for byte.
+    bool openRomFile(const std::string& path);
+    // Shows the window where it stood when the program last ended, or maximised.
+    void showAtStart();
+    // The images opened last, most recent first, as the file system names them.
+    [[nodiscard]] QList<QByteArray> recentImages() const;
+    static constexpr int kRecentCount = 8;
+    // "Play in Emulator": starts the emulator set in Settings with the image; false when it
+    // could not be started (the user has been told why).
+    bool playInEmulator();
+    void showSettings();
+    void showImageInfo();
+    [[nodiscard]] QWidget* imageInfoWindow() const;
     // "Close ROM": asks about unapplied edits (Cancel keeps everything), then unloads the tree
     // and every editor window and closes the file. False when cancelled.
     bool closeRom();
@@ -92,6 +109,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Every write of the editors comes here on its way to the history.
@@ -103,6 +123,12 @@ private:
     // Asks each editor with unapplied edits; false when one of the answers was Cancel.
     bool settleAllEdits();
     void closeImage();
+    void addRecent(const std::string& path);
+    void rebuildRecentMenu();
+    void rebuildWindowMenu();
+    void showTables();
+    void fixChecksum();
+    void rememberPosition(QMdiSubWindow* sub);
     void onOpenRom();
     void onCompare();
     QMdiSubWindow* host(QWidget* window, QSize size, WindowBorder border, QPoint position);
@@ -114,6 +140,10 @@ private:
     QAction* m_compareAction;
     QAction* m_exportAction;
     QAction* m_importAction;
+    QAction* m_infoAction;
+    QAction* m_playAction;
+    QMenu* m_recentMenu;
+    QMenu* m_windowMenu;
     QAction* m_undoAction;
     QAction* m_redoAction;
     QAction* m_historyAction;
@@ -124,6 +154,8 @@ private:
     QPointer<QMdiSubWindow> m_tree;
     QPointer<QMdiSubWindow> m_changes;
     QPointer<QMdiSubWindow> m_historyWindow;
+    QPointer<QMdiSubWindow> m_infoWindow;
+    QPointer<QMdiSubWindow> m_settingsWindow;
     QMap<QString, EditorSpec> m_editorSpecs;
     QMap<QString, QPointer<QMdiSubWindow>> m_editors;
 };

@@ -22,11 +22,13 @@ QString tr(const char* text)
 
 namespace {
 // The standard open dialog with the filter of the game's images.
-QString chooseFile(QWidget* parent, const QString& title)
+QString chooseFile(QWidget* parent, const QString& title, const QString& folder)
 {
-    QFileDialog cdMain(parent, title);
+    QFileDialog cdMain(parent, title, folder);
     cdMain.setObjectName(QStringLiteral("cdMain"));
-    cdMain.setNameFilter(tr("Earthbound ROMs (*.smc)"));
+    // The game's images first, as before; then images without a copier header, then anything.
+    cdMain.setNameFilters({tr("Earthbound ROMs (*.smc)"),
+                           tr("Images without a copier header (*.sfc)"), tr("All files (*)")});
     cdMain.setFileMode(QFileDialog::ExistingFile);
     cdMain.setAcceptMode(QFileDialog::AcceptOpen);
     if (cdMain.exec() != QDialog::Accepted || cdMain.selectedFiles().isEmpty())
@@ -37,12 +39,12 @@ QString chooseFile(QWidget* parent, const QString& title)
 
 QString DialogPrompts::chooseImageFile(QWidget* parent)
 {
-    return chooseFile(parent, tr("Open ROM"));
+    return chooseFile(parent, tr("Open ROM"), startFolder());
 }
 
 QString DialogPrompts::chooseReferenceFile(QWidget* parent)
 {
-    return chooseFile(parent, tr("Compare With"));
+    return chooseFile(parent, tr("Compare With"), startFolder());
 }
 
 void DialogPrompts::showError(QWidget* parent, const QString& text)

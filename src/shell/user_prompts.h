@@ -16,6 +16,9 @@ public:
 
     // The "Open ROM" file chooser; an empty text when the user cancels.
     [[nodiscard]] virtual QString chooseImageFile(QWidget* parent) = 0;
+    // The folder the image choosers start in: that of the last image opened.
+    virtual void setStartFolder(const QString& folder) { m_startFolder = folder; }
+    [[nodiscard]] const QString& startFolder() const { return m_startFolder; }
     // The same chooser for the reference image of "Compare With...".
     [[nodiscard]] virtual QString chooseReferenceFile(QWidget* parent) = 0;
     // A message that something failed; the user can only acknowledge it.
@@ -43,6 +46,9 @@ public:
     // The changes an import would make, with "Apply" and "Cancel"; true for Apply.
     [[nodiscard]] virtual bool confirmChanges(QWidget* parent, const QString& summary,
                                               const QStringList& changes) = 0;
+
+private:
+    QString m_startFolder;
 };
 
 // The real dialogs: the platform's file chooser and message boxes.

@@ -9,14 +9,17 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 #include <QTreeWidget>
 #include <cstring>
 
 namespace tervik::testing {
 
-DesktopFixture::DesktopFixture() : desktop(std::make_unique<frmDesktop>(prompts))
+DesktopFixture::DesktopFixture()
 {
+    QSettings().clear(); // no recent images or window places from an earlier test
+    desktop = std::make_unique<frmDesktop>(prompts);
     desktop->resize(1280, 900);
     desktop->show();
     desktop->activateWindow();

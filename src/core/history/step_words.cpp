@@ -62,6 +62,10 @@ StepWords describeStep(const Entry& entry, const RomFile& rom, const tables::Nam
     StepWords words;
     words.what = capitalised(entry.what);
     const tables::TableDescription* table = tables::findTable(entry.table);
+    if (entry.what == "checksum") {
+        words.records = "the image's checksum";
+        return words;
+    }
     if (!table) {
         words.records = std::to_string(entry.records.size()) + " records";
         return words;

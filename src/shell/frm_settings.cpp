@@ -1,0 +1,67 @@
+#include "shell/frm_settings.h"
+
+#include "shell/shell_art.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+namespace tervik {
+
+namespace {
+const QString kEmulatorKey = QStringLiteral("emulator/command");
+} // namespace
+
+QString frmSettings::emulatorCommand()
+{
+    const QSettings settings;
+    if (settings.contains(kEmulatorKey))
+        return settings.value(kEmulatorKey).toString();
+    for (const char* program : {"mednafen", "snes9x-gtk", "bsnes"}) {
+        if (!QStandardPaths::findExecutable(QLatin1String(program)).isEmpty())
+            return QLatin1String(program) + QStringLiteral(" %f");
+    }
+    return QString();
+}
+
+frmSettings::frmSettings(QWidget* parent)
+    : QWidget(parent), m_txtEmulator(new QLineEdit(this)),
+      m_cmdSave(new QPushButton(tr("Save"), this))
+{
+    setObjectName(QStringLiteral("frmSettings"));
+    setWindowTitle(tr("Settings"));
+    setWindowIcon(programIcon());
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    m_txtEmulator->setObjectName(QStringLiteral("txtEmulator"));
+    m_txtEmulator->setPlaceholderText(tr("mednafen %f"));
+    m_txtEmulator->setText(emulatorCommand());
+    auto* label = new QLabel(tr("&Emulator:"), this);
+    label->setBuddy(m_txtEmulator);
+    form->addRow(label, m_txtEmulator);
+    auto* hint = new QLabel(tr("%f stands for the image's path, passed as one argument; no shell "
+                               "reads the line."),
+                            this);
+    hint->setWordWrap(true);
+    form->addRow(QString(), hint);
+    layout->addLayout(form);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_cmdSave->setObjectName(QStringLiteral("cmdSave"));
+    buttons->addWidget(m_cmdSave);
+    layout->addLayout(buttons);
+    connect(m_cmdSave, &QPushButton::clicked, this, [this] {
+        QSettings().setValue(kEmulatorKey, m_txtEmulator->text().trimmed());
+        if (QWidget* frame = parentWidget())
+            frame->close();
+        else
+            close();
+    });
+}
+
+} // namespace tervik
