@@ -38,6 +38,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <filesystem>
+
 namespace tervik {
 
 namespace {
@@ -531,7 +533,9 @@ void frmDesktop::rebuildRecentMenu()
     int n = 1;
     for (const QByteArray& entry : list) {
         const QString name = QFile::decodeName(entry);
-        const bool exists = QFileInfo::exists(name);
+        std::error_code ignored;
+        // Asked with the name's own bytes: decoding loses those that are not UTF-8.
+        const bool exists = std::filesystem::exists(entry.toStdString(), ignored);
         QAction* action = m_recentMenu->addAction(exists ? QStringLiteral("&%1 %2").arg(n).arg(name)
                                                          : tr("%1 %2 (missing)").arg(n).arg(name));
         action->setObjectName(QStringLiteral("mnuRecent_%1").arg(n - 1));
