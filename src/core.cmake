@@ -86,6 +86,7 @@ target_link_libraries(tervik-sample PRIVATE tervik_core CLI11::CLI11)
 
 # The command-line program: the core and nothing of Qt.
 add_library(tervik_cli_commands STATIC src/cli/commands.h src/cli/commands.cpp)
+target_compile_definitions(tervik_cli_commands PRIVATE TERVIK_VERSION="${PROJECT_VERSION}")
 target_link_libraries(tervik_cli_commands PUBLIC tervik_core PRIVATE CLI11::CLI11
                       nlohmann_json::nlohmann_json)
 add_executable(tervik-cli src/cli/main.cpp)

@@ -275,6 +275,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     app.footer("Exit status: 0 done (diff: no difference), 1 diff: the images differ, 2 bad "
                "arguments or a file the editor would refuse (the message goes to standard "
                "error).");
+    app.set_version_flag("--version", std::string(TERVIK_VERSION));
     app.require_subcommand(1, 1);
 
     std::string reference;
@@ -368,6 +369,10 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
                 return true;
         return false;
     };
+    if (argc > 1 && std::string_view(argv[1]) == "--version") {
+        out << TERVIK_VERSION << "\n";
+        return kExitSame;
+    }
     if (argc > 1 && argv[1][0] != '-' && !known(argv[1])) {
         std::string names;
         for (const CLI::App* command : app.get_subcommands({}))
