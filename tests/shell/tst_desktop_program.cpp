@@ -245,8 +245,10 @@ void tst_DesktopProgram::imageInformationAndFixChecksum()
     action(f, "mnuInfo")->trigger();
     QWidget* info = f.desktop->imageInfoWindow();
     QVERIFY(info);
-    QCOMPARE(child<QLabel>(info, QStringLiteral("lblTitle"))->text(), QStringLiteral("EARTH BOUND"));
-    QCOMPARE(child<QLabel>(info, QStringLiteral("lblHeader"))->text(), QStringLiteral("yes, 512 bytes"));
+    QCOMPARE(child<QLabel>(info, QStringLiteral("lblTitle"))->text(),
+             QStringLiteral("EARTH BOUND"));
+    QCOMPARE(child<QLabel>(info, QStringLiteral("lblHeader"))->text(),
+             QStringLiteral("yes, 512 bytes"));
     QCOMPARE(child<QLabel>(info, QStringLiteral("lblStoredChecksum"))->text(),
              QStringLiteral("EDCB, complement 1234"));
     QCOMPARE(child<QLabel>(info, QStringLiteral("lblComputedChecksum"))->text(),
@@ -259,11 +261,11 @@ void tst_DesktopProgram::imageInformationAndFixChecksum()
     QVERIFY(fix->isEnabled());
     const std::vector<Byte> before = image.bytes();
     QTest::mouseClick(fix, Qt::LeftButton);
-    QCOMPARE(image.bytesAt(kChecksumComplementPosition, 4),
-             (std::vector<Byte>{static_cast<Byte>((expected ^ 0xFFFF) & 0xFF),
-                                static_cast<Byte>((expected ^ 0xFFFF) >> 8),
-                                static_cast<Byte>(expected & 0xFF),
-                                static_cast<Byte>(expected >> 8)}));
+    QCOMPARE(
+        image.bytesAt(kChecksumComplementPosition, 4),
+        (std::vector<Byte>{static_cast<Byte>((expected ^ 0xFFFF) & 0xFF),
+                           static_cast<Byte>((expected ^ 0xFFFF) >> 8),
+                           static_cast<Byte>(expected & 0xFF), static_cast<Byte>(expected >> 8)}));
     QCOMPARE(image.changedPositions(before, image.bytes()).size(), 4u);
     QVERIFY(!fix->isEnabled());
     // One step of the history: undo puts the old bytes back.
@@ -276,10 +278,15 @@ void tst_DesktopProgram::theEmulatorGetsTheImageAsOneArgument_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("image"); // the image's file name
     QTest::addColumn<QString>("arguments");
-    QTest::newRow("a path with spaces and a %") << "%1 --fast %f" << "my hack 100%.smc"
+    QTest::newRow("a path with spaces and a %") << "%1 --fast %f"
+                                                << "my hack 100%.smc"
                                                 << "--fast\n%2\n";
-    QTest::newRow("%f inside an argument") << "%1 --rom=%f" << "a b.smc" << "--rom=%2\n";
-    QTest::newRow("no %f: the path goes last") << "%1" << "x.smc" << "%2\n";
+    QTest::newRow("%f inside an argument") << "%1 --rom=%f"
+                                           << "a b.smc"
+                                           << "--rom=%2\n";
+    QTest::newRow("no %f: the path goes last") << "%1"
+                                               << "x.smc"
+                                               << "%2\n";
 }
 
 void tst_DesktopProgram::theEmulatorGetsTheImageAsOneArgument()
@@ -320,16 +327,19 @@ void tst_DesktopProgram::noEmulatorSaysWhereToSetOne()
     QSettings().setValue(QStringLiteral("emulator/command"), QString());
     QVERIFY(!f.desktop->playInEmulator());
     QVERIFY(f.prompts.errors.last().startsWith(QStringLiteral("Set an emulator in Settings")));
-    QSettings().setValue(QStringLiteral("emulator/command"), QStringLiteral("/no/such/emulator %f"));
+    QSettings().setValue(QStringLiteral("emulator/command"),
+                         QStringLiteral("/no/such/emulator %f"));
     QVERIFY(!f.desktop->playInEmulator());
-    QVERIFY2(f.prompts.errors.last().startsWith(QStringLiteral("Could not start /no/such/emulator")),
-             qPrintable(f.prompts.errors.last()));
+    QVERIFY2(
+        f.prompts.errors.last().startsWith(QStringLiteral("Could not start /no/such/emulator")),
+        qPrintable(f.prompts.errors.last()));
     // The Settings window keeps the command line.
     action(f, "mnuSettings")->trigger();
     auto* box = f.desktop->findChild<QLineEdit*>(QStringLiteral("txtEmulator"));
     QVERIFY(box);
     box->setText(QStringLiteral("mednafen %f"));
-    QTest::mouseClick(f.desktop->findChild<QPushButton*>(QStringLiteral("cmdSave")), Qt::LeftButton);
+    QTest::mouseClick(f.desktop->findChild<QPushButton*>(QStringLiteral("cmdSave")),
+                      Qt::LeftButton);
     QCOMPARE(QSettings().value(QStringLiteral("emulator/command")).toString(),
              QStringLiteral("mednafen %f"));
 }
