@@ -38,6 +38,8 @@ if [ -z "$display" ]; then
   exit 77
 fi
 export DISPLAY=$display
+# The X server, whatever platform the other tests run on.
+export QT_QPA_PLATFORM=xcb
 
 image="$work/-caf$(printf '\xe9').smc"
 "$sample" "$image" || exit 1
