@@ -10,7 +10,8 @@ set(TERVIK_LABEL_FILES
     ${PROJECT_SOURCE_DIR}/data/music.txt
     ${PROJECT_SOURCE_DIR}/data/sample_enemy_names.txt
     ${PROJECT_SOURCE_DIR}/data/sample_psi_names.txt
-    ${PROJECT_SOURCE_DIR}/data/game_characters.txt)
+    ${PROJECT_SOURCE_DIR}/data/game_characters.txt
+    ${PROJECT_SOURCE_DIR}/data/tables.json)
 set(TERVIK_LABEL_SOURCE ${PROJECT_BINARY_DIR}/generated/label_text.cpp)
 add_custom_command(
     OUTPUT ${TERVIK_LABEL_SOURCE}
@@ -44,6 +45,7 @@ add_library(tervik_core STATIC
     src/core/tables/items/item_table.cpp
     src/core/tables/stores/store_description.cpp
     src/core/tables/psi/psi_description.cpp
+    src/core/tables/more_tables.cpp
     src/core/tables/psi/psi_names.h
     src/core/tables/psi/psi_names.cpp
     src/core/tables/items/item_record.h

@@ -132,7 +132,7 @@ TEST(Diff, BytesOutsideTheTablesAreCounted)
     TestImage image;
     image.put(RomPosition(600), {1, 2, 3});    // before every table
     image.put(RomPosition(1397249 + 5), {1});  // item 0, which no editor reaches
-    image.put(RomPosition(1436763 + 1), {1});  // right after the enemy table
+    image.put(RomPosition(1500000), {1});      // after every table
     image.put(RomPosition(1415144 + 33), {1}); // in the tables: a field, not a byte
     const DiffRun run = runDiff(reference, image);
     EXPECT_EQ(run.status, cli::kExitDiffers);

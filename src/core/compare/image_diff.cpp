@@ -14,6 +14,9 @@ Comparison compareImages(const ImageSnapshot& reference, const ImageSnapshot& im
     Comparison result;
     std::vector<std::pair<std::size_t, std::size_t>> tableSpans; // in the game image
     for (const tables::TableDescription* table : tables::allTables()) {
+        // A table beyond the end of either image is left to the byte count.
+        if (!reference.holds(*table) || !image.holds(*table))
+            continue;
         const auto first =
             static_cast<std::size_t>(table->recordPosition(table->firstNumber) - kGameStart);
         const auto size = static_cast<std::size_t>(table->recordSize * table->count);
@@ -30,7 +33,7 @@ Comparison compareImages(const ImageSnapshot& reference, const ImageSnapshot& im
                 if (std::equal(a.begin(), a.end(), b.begin()))
                     continue;
                 if (name.empty())
-                    name = table->recordName(number, after);
+                    name = table->recordName(number, after, image.names());
                 result.changes.push_back(Change{table, number, name, &field,
                                                 field.displayText(before, reference.names()),
                                                 field.displayText(after, image.names())});

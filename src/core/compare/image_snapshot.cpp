@@ -2,6 +2,7 @@
 
 #include "core/tables/enemies/enemy_record.h"
 #include "core/tables/items/item_record.h"
+#include "core/tables/psi/psi_names.h"
 
 namespace tervik::compare {
 
@@ -37,7 +38,16 @@ void ImageSnapshot::readNames()
         at(items::recordPosition(items::kFirstItem),
            static_cast<std::size_t>(items::kItemCount * items::kRecordSize)),
         at(enemies::kTablePosition,
-           static_cast<std::size_t>(enemies::kEnemyCount * enemies::kRecordSize)));
+           static_cast<std::size_t>(enemies::kEnemyCount * enemies::kRecordSize)),
+        at(psi::kTablePosition, static_cast<std::size_t>(psi::kEntryCount * psi::kEntrySize)));
+}
+
+bool ImageSnapshot::holds(const tables::TableDescription& table) const
+{
+    const auto end =
+        static_cast<std::size_t>(table.recordPosition(table.lastNumber()) - kGameStart) +
+        static_cast<std::size_t>(table.recordSize);
+    return end <= m_game.size();
 }
 
 ImageSnapshot ImageSnapshot::patched(const std::vector<PendingWrite>& writes) const

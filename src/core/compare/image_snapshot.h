@@ -30,6 +30,8 @@ public:
     [[nodiscard]] const std::vector<Byte>& game() const { return m_game; }
     // count bytes from a position; the caller keeps within the tables.
     [[nodiscard]] std::span<const Byte> at(RomPosition position, std::size_t count) const;
+    // Whether the image reaches the end of a table.
+    [[nodiscard]] bool holds(const tables::TableDescription& table) const;
     // A record of a table, by the game's record number.
     [[nodiscard]] std::span<const Byte> record(const tables::TableDescription& table,
                                                int number) const;

@@ -14,6 +14,7 @@ std::string_view music();
 std::string_view sample_enemy_names();
 std::string_view sample_psi_names();
 std::string_view game_characters();
+std::string_view tables();
 } // namespace embedded
 
 namespace {
@@ -73,6 +74,11 @@ const LabelTable& SamplePsiNames()
 {
     return rowsOf<embedded::sample_psi_names>();
 }
+std::string_view MoreTablesJson()
+{
+    return embedded::tables();
+}
+
 const LabelTable& GameCharacterLines()
 {
     return rowsOf<embedded::game_characters>();

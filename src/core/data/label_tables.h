@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tervik {
@@ -25,5 +26,7 @@ using LabelTable = std::vector<std::string>;
 // The game's character table, a line per character: its code in two hexadecimal digits, a space,
 // and the character (the word "space" for the space).
 [[nodiscard]] const LabelTable& GameCharacterLines();
+// The layouts of the game's further tables, data/tables.json as it stands.
+[[nodiscard]] std::string_view MoreTablesJson();
 
 } // namespace tervik

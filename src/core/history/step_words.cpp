@@ -2,6 +2,7 @@
 
 #include "core/tables/enemies/enemy_record.h"
 #include "core/tables/items/item_record.h"
+#include "core/tables/psi/psi_names.h"
 
 #include <algorithm>
 
@@ -52,9 +53,11 @@ tables::NameLists currentNames(const RomFile& rom)
     std::vector<Byte> items(static_cast<std::size_t>(items::kItemCount * items::kRecordSize));
     std::vector<Byte> enemies(
         static_cast<std::size_t>(enemies::kEnemyCount * enemies::kRecordSize));
+    std::vector<Byte> psi(static_cast<std::size_t>(psi::kEntryCount * psi::kEntrySize));
     (void)rom.read(items::recordPosition(items::kFirstItem), items);
     (void)rom.read(enemies::kTablePosition, enemies);
-    return tables::NameLists(items, enemies);
+    (void)rom.read(psi::kTablePosition, psi);
+    return tables::NameLists(items, enemies, psi);
 }
 
 StepWords describeStep(const Entry& entry, const RomFile& rom, const tables::NameLists& names)
@@ -84,7 +87,7 @@ StepWords describeStep(const Entry& entry, const RomFile& rom, const tables::Nam
         patch(before, first, entry.spans, false);
         patch(after, first, entry.spans, true);
         if (i < kNamedRecords) {
-            const std::string name = table->recordName(number, after);
+            const std::string name = table->recordName(number, after, names);
             words.records +=
                 (i == 0 ? "" : ", ") + std::to_string(number) + (name.empty() ? "" : " " + name);
         } else if (i == kNamedRecords) {

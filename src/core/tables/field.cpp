@@ -24,8 +24,12 @@ std::string_view trimmed(std::string_view text)
 
 } // namespace
 
-NameLists::NameLists(std::span<const Byte> itemRecords, std::span<const Byte> enemyRecords)
+NameLists::NameLists(std::span<const Byte> itemRecords, std::span<const Byte> enemyRecords,
+                     std::span<const Byte> psiRecords)
 {
+    m_psiNames.emplace_back(); // PSI names are numbered from 1
+    for (std::size_t k = 0; k + 25 <= psiRecords.size(); k += 25)
+        m_psiNames.push_back(ASCIIControl::DecodeName(psiRecords.subspan(k, 25)));
     m_itemsWithNothing.reserve(items::kItemCount + 1);
     m_itemsWithNothing.emplace_back("Nothing");
     for (int k = 0; k < items::kItemCount; ++k) {
@@ -71,8 +75,17 @@ std::string Field::text(std::span<const Byte> record) const
     switch (kind) {
     case FieldKind::Name:
         return ASCIIControl::DecodeName(bytes(record));
-    case FieldKind::Address:
-        return hexAddressText(value(record));
+    case FieldKind::Address: {
+        // Two digits a byte, the most significant byte first.
+        static constexpr char kDigits[] = "0123456789ABCDEF";
+        std::string hex;
+        for (int k = width - 1; k >= 0; --k) {
+            const Byte b = record[static_cast<std::size_t>(offset + k)];
+            hex += kDigits[b >> 4];
+            hex += kDigits[b & 15];
+        }
+        return hex;
+    }
     case FieldKind::Number:
     case FieldKind::List:
     case FieldKind::Bits:
@@ -87,15 +100,32 @@ std::string Field::displayText(std::span<const Byte> record, const NameLists& na
         return text(record);
     const std::uint32_t v = value(record);
     const LabelTable& labels = rows(record, names);
-    if (v >= labels.size())
-        return decimalText(v);
+    if (v >= labels.size() || labels[v].empty())
+        return decimalText(v); // a value without a row
     return decimalText(v) + ": " + std::string(trimmed(labels[v]));
 }
 
 std::uint32_t Field::parse(std::string_view input, InputCheck& check) const
 {
-    if (kind == FieldKind::Address)
-        return check.hexAddress(input, control, label);
+    if (kind == FieldKind::Address) {
+        if (width == 3)
+            return check.hexAddress(input, control, label);
+        // Two digits a byte.
+        const std::string_view digits = trimSpaces(input);
+        std::uint32_t v = 0;
+        bool valid = digits.size() == static_cast<std::size_t>(2 * width);
+        for (const char c : digits) {
+            const int d = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                 : -1;
+            valid = valid && d >= 0;
+            v = v * 16 + static_cast<std::uint32_t>(d < 0 ? 0 : d);
+        }
+        if (!valid)
+            check.refuse(control, label, rule());
+        return valid ? v : 0;
+    }
     if (kind == FieldKind::List) {
         // A list's refusal says what its bytes hold, not what a box takes.
         InputCheck local;
@@ -116,7 +146,9 @@ std::string Field::rule() const
 {
     switch (kind) {
     case FieldKind::Address:
-        return "exactly six hexadecimal digits (0-9, A-F)";
+        return width == 3
+                   ? "exactly six hexadecimal digits (0-9, A-F)"
+                   : "exactly " + std::to_string(2 * width) + " hexadecimal digits (0-9, A-F)";
     case FieldKind::Name:
         return "a name of at most " + std::to_string(width) + " bytes of the game's text";
     case FieldKind::List:
@@ -169,8 +201,13 @@ std::vector<StaleField> staleFields(const std::vector<const Field*>& fields,
 
 const std::vector<const TableDescription*>& allTables()
 {
-    static const std::vector<const TableDescription*> tables = {&enemyTable(), &itemTable(),
-                                                                &storeTable(), &psiTable()};
+    static const std::vector<const TableDescription*> tables = [] {
+        std::vector<const TableDescription*> all = {&enemyTable(), &itemTable(), &storeTable(),
+                                                    &psiTable()};
+        for (const TableDescription& t : moreTables())
+            all.push_back(&t);
+        return all;
+    }();
     return tables;
 }
 

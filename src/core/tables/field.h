@@ -22,7 +22,8 @@ class NameLists
 public:
     NameLists() = default;
     // From the bytes of items 1 to 253 and of the 230 enemy records.
-    NameLists(std::span<const Byte> itemRecords, std::span<const Byte> enemyRecords);
+    NameLists(std::span<const Byte> itemRecords, std::span<const Byte> enemyRecords,
+              std::span<const Byte> psiRecords = {});
 
     // "Nothing", then items 1 to 253: row k is item k.
     [[nodiscard]] const LabelTable& itemsWithNothing() const { return m_itemsWithNothing; }
@@ -32,19 +33,22 @@ public:
     [[nodiscard]] const LabelTable& enemyRows() const { return m_enemyRows; }
     // "(none)", then the 230 enemy rows: row k is enemy k.
     [[nodiscard]] const LabelTable& enemyArguments() const { return m_enemyArguments; }
+    // Row k is PSI name k (1 to 17); row 0 has no label.
+    [[nodiscard]] const LabelTable& psiNames() const { return m_psiNames; }
 
 private:
     LabelTable m_itemsWithNothing;
     LabelTable m_itemArguments;
     LabelTable m_enemyRows;
     LabelTable m_enemyArguments;
+    LabelTable m_psiNames;
 };
 
 // How a field's bytes turn into the text a form shows and back.
 enum class FieldKind
 {
     Number,  // unsigned, low byte first, shown in decimal
-    Address, // a 24-bit text address, low byte first, shown as six hexadecimal digits
+    Address, // an address, low byte first, shown as two hexadecimal digits per byte
     Name,    // 25 bytes of game text, by the name rules
     List,    // a row index: the value is the row of a list; a value without a row is kept
     Bits,    // a byte of flags, each bit its own check box; shown as the byte in decimal
@@ -65,7 +69,10 @@ struct Field
     std::function<const LabelTable&(std::span<const Byte> record, const NameLists& names)> rows;
     // The caption of each bit of a Bits field, bit 0 first.
     std::vector<std::string> bitLabels;
-    std::string page; // the form's page that shows the field ("Stats"), where a form has pages
+    std::string page;    // the form's page that shows the field ("Stats"), where a form has pages
+    std::string meaning; // what the field means, for a tooltip
+    // A Bits field's bits: the mask of each and its caption.
+    std::vector<std::pair<std::uint32_t, std::string>> bitMasks;
 
     // The unsigned value of the field's bytes, low byte first (not for names).
     [[nodiscard]] std::uint32_t value(std::span<const Byte> record) const;
@@ -102,7 +109,9 @@ struct TableDescription
     int firstNumber = 1; // the game's number of the first record the editors reach
     std::vector<Field> fields;
     // The record's name as the editor shows it.
-    std::function<std::string(int number, std::span<const Byte> record)> recordName;
+    std::function<std::string(int number, std::span<const Byte> record, const NameLists& names)>
+        recordName;
+    std::string notes; // what the game does with the table
 
     [[nodiscard]] RomPosition recordPosition(int number) const
     {
@@ -133,8 +142,8 @@ struct StaleField
 staleFields(const std::vector<const Field*>& fields, std::span<const Byte> loaded,
             std::span<const Byte> now, std::span<const Byte> typed, const NameLists& names);
 
-// The four tables the editors edit, in the order the comparison lists them: enemies, items,
-// stores, PSI names.
+// Every table: the four the form editors edit (enemies, items, stores, PSI names), then the
+// further ones of data/tables.json; the comparison lists them in this order.
 [[nodiscard]] const std::vector<const TableDescription*>& allTables();
 [[nodiscard]] const TableDescription* findTable(std::string_view key);
 
@@ -142,5 +151,7 @@ staleFields(const std::vector<const Field*>& fields, std::span<const Byte> loade
 [[nodiscard]] const TableDescription& itemTable();
 [[nodiscard]] const TableDescription& storeTable();
 [[nodiscard]] const TableDescription& psiTable();
+// The further tables of data/tables.json, in the file's order.
+[[nodiscard]] const std::vector<TableDescription>& moreTables();
 
 } // namespace tervik::tables

@@ -72,7 +72,8 @@ TEST(TableDescriptions, KeysAreTheFixedOnes)
               (std::vector<std::string>{"slot_1", "slot_2", "slot_3", "slot_4", "slot_5", "slot_6",
                                         "slot_7"}));
     EXPECT_EQ(keysOf(psiTable()), (std::vector<std::string>{"name"}));
-    EXPECT_EQ(allTables().size(), 4u);
+    EXPECT_EQ(allTables().size(), 16u); // the four of the forms, then the twelve of tables.json
+    EXPECT_EQ(allTables()[4]->key, "battle_actions");
     EXPECT_EQ(findTable("stores"), &storeTable());
     EXPECT_EQ(findTable("nothing"), nullptr);
 }
@@ -148,8 +149,8 @@ TEST(TableDescriptions, ListFieldsShowTheirRowsAndBareNumbersWithout)
     std::vector<Byte> store(7, 0);
     store[0] = 1;
     EXPECT_EQ(storeTable().field("slot_1").displayText(store, names), "1: Franklin badge");
-    EXPECT_EQ(storeTable().recordName(1, store), "Onett Drugstore 1");
-    EXPECT_EQ(storeTable().recordName(65, store), "Dr. Andonut's Caveman Store");
+    EXPECT_EQ(storeTable().recordName(1, store, names), "Onett Drugstore 1");
+    EXPECT_EQ(storeTable().recordName(65, store, names), "Dr. Andonut's Caveman Store");
 }
 
 TEST(TableDescriptions, RefusalsUseTheFieldsLabelControlAndRange)

@@ -110,8 +110,8 @@ TEST(TableFiles, EachKindOfFieldChangesExactlyItsBytes)
          "number,name,hp\n1,Yo[90],0\n",
          {{1415145, 0x89}, {1415146, 0x9F}, {1415147, 0x90}}},
         {"a list field by its number", "number,music\n1,4\n", {{1415144 + 55, 4}}},
-        {"a list field as N: label", "number,item\n1,2: Teddy bear\n", {{1415144 + 88, 2}}},
-        {"a list field by its label", "number,item\n1,Teddy bear\n", {{1415144 + 88, 2}}},
+        {"a list field as N: label", "number,item,hp\n1,2: Teddy bear,0\n", {{1415144 + 88, 2}}},
+        {"a list field by its label", "number,item,hp\n1,Teddy bear,0\n", {{1415144 + 88, 2}}},
         {"a text address",
          "number,start_text\n1,ef0a05\n",
          {{1415144 + 45, 0x05}, {1415144 + 46, 0x0A}, {1415144 + 47, 0xEF}}},
@@ -214,8 +214,8 @@ TEST(TableFiles, WholeFileRefusals)
          "The header matches no table: its columns are not all fields of one table. Name the "
          "table with --table."},
         {"number,type\n1,2\n", Format::Csv, "",
-         "The header matches more than one table (enemies, items). Name the table with "
-         "--table."},
+         "The header matches more than one table (enemies, items, battle_actions). Name the "
+         "table with --table."},
         {"number,\"unclosed\n", Format::Csv, "enemies",
          "The file is not CSV: the file ends inside a quoted cell"},
         {"{\"tables\": {\"enemies\": [{\"hp\": 1}]}}", Format::Json, "",

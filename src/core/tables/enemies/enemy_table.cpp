@@ -123,7 +123,7 @@ TableDescription describe()
     t.fields.insert(t.fields.end(), std::begin(more), std::end(more));
     for (const int offset : kUnshownOffsets)
         t.fields.push_back(unshown(offset));
-    t.recordName = [](int, std::span<const Byte> record) {
+    t.recordName = [](int, std::span<const Byte> record, const NameLists&) {
         return ASCIIControl::DecodeName(record.subspan(kNameOffset, kNameLastOffset + 1));
     };
     return t;

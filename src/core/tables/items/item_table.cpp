@@ -36,7 +36,7 @@ TableDescription describe()
         address("help_text", "Help Text Address", "txtHelp", kHelpOffset),
         unshown(kUnusedOffset),
     };
-    t.recordName = [](int, std::span<const Byte> record) {
+    t.recordName = [](int, std::span<const Byte> record, const NameLists&) {
         return ASCIIControl::DecodeName(record.subspan(kNameOffset, kNameLastOffset + 1));
     };
     return t;

@@ -18,7 +18,7 @@ TableDescription describe()
     t.firstNumber = 1;
     // Each entry has a box of its own, txtNames_0 to txtNames_16.
     t.fields = {build::name("name", "PSI name", "txtNames", 0)};
-    t.recordName = [](int, std::span<const Byte> record) {
+    t.recordName = [](int, std::span<const Byte> record, const NameLists&) {
         return ASCIIControl::DecodeName(record.first(psi::kEntrySize));
     };
     return t;

@@ -23,7 +23,7 @@ TableDescription describe()
         const std::string n = std::to_string(k + 1);
         t.fields.push_back(list("slot_" + n, "Slot " + n, "cmbitem" + n, k, 1, ItemLabelList()));
     }
-    t.recordName = [](int number, std::span<const Byte>) {
+    t.recordName = [](int number, std::span<const Byte>, const NameLists&) {
         return StoreNameList().at(static_cast<std::size_t>(number - 1));
     };
     return t;

@@ -1,0 +1,210 @@
+#include "core/codec/ascii_control.h"
+#include "core/codec/record_bytes.h"
+#include "core/data/label_tables.h"
+#include "core/tables/field.h"
+#include "core/tables/field_builders.h"
+
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+
+namespace tervik::tables {
+
+namespace {
+
+// The description of every further table is data/tables.json itself, read once: there is no
+// second copy of a layout that could drift from it.
+
+constexpr std::int32_t kGameStart = 513; // RomPosition of game-image offset 0
+
+const LabelTable& characterNames()
+{
+    static const LabelTable names = {"Ness", "Paula", "Jeff", "Poo"};
+    return names;
+}
+
+// A list's labels as rows: row v is the label of value v; values without one stay empty.
+LabelTable rowsOf(const nlohmann::json& labels)
+{
+    LabelTable rows;
+    for (const auto& pair : labels) {
+        const auto value = pair.at(0).get<std::size_t>();
+        if (value >= rows.size())
+            rows.resize(value + 1);
+        rows[value] = pair.at(1).get<std::string>();
+    }
+    return rows;
+}
+
+using RowsOf = std::function<const LabelTable&(std::span<const Byte>, const NameLists&)>;
+
+RowsOf referredRows(const std::string& table)
+{
+    if (table == "items")
+        return [](std::span<const Byte>, const NameLists& names) -> const LabelTable& {
+            return names.itemsWithNothing();
+        };
+    if (table == "psi_names")
+        return [](std::span<const Byte>, const NameLists& names) -> const LabelTable& {
+            return names.psiNames();
+        };
+    if (table == "battle_actions")
+        return [](std::span<const Byte>, const NameLists&) -> const LabelTable& {
+            return BattleActionLabels();
+        };
+    throw std::logic_error("tables.json: a field refers to an unknown table " + table);
+}
+
+Field fieldOf(const nlohmann::json& spec, const std::string& key, int offset)
+{
+    const std::string kind = spec.at("kind").get<std::string>();
+    const int width = spec.at("width").get<int>();
+    Field f;
+    if (kind == "number") {
+        f = build::number(key, key, std::string(), offset, width);
+    } else if (kind == "address") {
+        f = build::number(key, key, std::string(), offset, width);
+        f.kind = FieldKind::Address;
+    } else if (kind == "name") {
+        f = build::name(key, key, std::string(), offset);
+        f.width = width;
+    } else if (kind == "list") {
+        f = build::number(key, key, std::string(), offset, width);
+        f.kind = FieldKind::List;
+        if (spec.contains("labels")) {
+            auto rows = std::make_shared<LabelTable>(rowsOf(spec.at("labels")));
+            f.rows = [rows](std::span<const Byte>, const NameLists&) -> const LabelTable& {
+                return *rows;
+            };
+        } else {
+            f.rows = referredRows(spec.at("refers_to").get<std::string>());
+        }
+    } else if (kind == "bits") {
+        f = build::number(key, key, std::string(), offset, width);
+        f.kind = FieldKind::Bits;
+        for (const auto& bit : spec.at("bits")) {
+            f.bitMasks.emplace_back(bit.at(0).get<std::uint32_t>(), bit.at(1).get<std::string>());
+            f.bitLabels.push_back(bit.at(1).get<std::string>());
+        }
+    } else {
+        throw std::logic_error("tables.json: unknown kind " + kind + " of " + key);
+    }
+    f.meaning = spec.value("meaning", std::string());
+    return f;
+}
+
+// What names a record in the table window and the reports.
+void nameRecords(TableDescription& t)
+{
+    const Field* nameField = nullptr;
+    const Field* itemField = nullptr;
+    for (const Field& f : t.fields) {
+        if (f.kind == FieldKind::Name && !nameField)
+            nameField = &f;
+    }
+    const std::string key = t.key;
+    if (nameField) {
+        const int offset = nameField->offset;
+        const int width = nameField->width;
+        t.recordName = [offset, width](int, std::span<const Byte> record, const NameLists&) {
+            return ASCIIControl::DecodeName(
+                record.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(width)));
+        };
+    } else if (key == "battle_actions") {
+        t.recordName = [](int number, std::span<const Byte>, const NameLists&) {
+            const LabelTable& labels = BattleActionLabels();
+            return number >= 0 && static_cast<std::size_t>(number) < labels.size()
+                       ? labels[static_cast<std::size_t>(number)]
+                       : std::string();
+        };
+    } else if (key == "psi_abilities") {
+        const Field name = *t.findField("name");
+        const Field level = *t.findField("level");
+        t.recordName = [name, level](int, std::span<const Byte> record, const NameLists& names) {
+            const std::uint32_t n = name.value(record);
+            const std::uint32_t l = level.value(record);
+            const LabelTable& psi = names.psiNames();
+            const LabelTable& letters = level.rows(record, names);
+            std::string text = n < psi.size() ? psi[n] : std::string();
+            if (l < letters.size() && !letters[l].empty())
+                text += (text.empty() ? "" : " ") + letters[l];
+            return text;
+        };
+    } else if (key == "exp_table") {
+        // Record = character x 100 + level.
+        t.recordName = [](int number, std::span<const Byte>, const NameLists&) {
+            const auto character = static_cast<std::size_t>(number / 100);
+            return character < characterNames().size()
+                       ? characterNames()[character] + " level " + std::to_string(number % 100)
+                       : std::string();
+        };
+    } else if (key == "stats_growth" || key == "initial_stats") {
+        t.recordName = [](int number, std::span<const Byte>, const NameLists&) {
+            const auto character = static_cast<std::size_t>(number - 1);
+            return character < characterNames().size() ? characterNames()[character]
+                                                       : std::string();
+        };
+    } else {
+        // Tables of items (condiments, timed items) are named by their first item.
+        for (const Field& f : t.fields) {
+            if (f.kind == FieldKind::List && !itemField && f.key.find("item") != std::string::npos)
+                itemField = &f;
+        }
+        if (itemField) {
+            const Field item = *itemField;
+            t.recordName = [item](int, std::span<const Byte> record, const NameLists& names) {
+                const std::uint32_t v = item.value(record);
+                const LabelTable& rows = item.rows(record, names);
+                return v < rows.size() ? rows[v] : std::string();
+            };
+        } else {
+            t.recordName = [](int, std::span<const Byte>, const NameLists&) {
+                return std::string();
+            };
+        }
+    }
+}
+
+std::vector<TableDescription> describe()
+{
+    const nlohmann::json document = nlohmann::json::parse(MoreTablesJson());
+    std::vector<TableDescription> tables;
+    for (const auto& spec : document.at("tables")) {
+        TableDescription t;
+        t.key = spec.at("key").get<std::string>();
+        t.title = spec.at("title").get<std::string>();
+        t.firstRecord = RomPosition(kGameStart + spec.at("offset").get<std::int32_t>());
+        t.recordSize = spec.at("record_size").get<int>();
+        t.count = spec.at("record_count").get<int>();
+        t.firstNumber = spec.at("first_number").get<int>();
+        t.notes = spec.value("notes", std::string());
+        for (const auto& field : spec.at("fields")) {
+            const std::string key = field.at("key").get<std::string>();
+            const int offset = field.at("offset").get<int>();
+            const int count = field.value("count", 1);
+            const int width = field.at("width").get<int>();
+            if (count == 1) {
+                t.fields.push_back(fieldOf(field, key, offset));
+                continue;
+            }
+            // A repeated field: items_1 to items_10, one after another.
+            for (int k = 0; k < count; ++k)
+                t.fields.push_back(
+                    fieldOf(field, key + "_" + std::to_string(k + 1), offset + k * width));
+        }
+        t.indexFields();
+        nameRecords(t);
+        tables.push_back(std::move(t));
+    }
+    return tables;
+}
+
+} // namespace
+
+const std::vector<TableDescription>& moreTables()
+{
+    static const std::vector<TableDescription> tables = describe();
+    return tables;
+}
+
+} // namespace tervik::tables
