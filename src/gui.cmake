@@ -16,6 +16,8 @@ add_library(tervik_gui STATIC
     src/shell/frm_image_info.h
     src/shell/frm_image_info.cpp
     src/shell/frm_settings.h
+    src/shell/frm_table.h
+    src/shell/frm_table.cpp
     src/shell/frm_settings.cpp
     src/shell/frm_history.cpp
     src/shell/frm_changes.cpp

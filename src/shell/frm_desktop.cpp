@@ -10,6 +10,7 @@
 #include "shell/frm_image_info.h"
 #include "shell/frm_main.h"
 #include "shell/frm_settings.h"
+#include "shell/frm_table.h"
 #include "shell/game_text.h"
 #include "shell/image_events.h"
 #include "shell/record_editor.h"
@@ -38,6 +39,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <cstring>
 #include <filesystem>
 
 namespace tervik {
@@ -376,6 +378,7 @@ bool frmDesktop::openRomFile(const std::string& filePath)
     // Opened from the editors, which are being closed: queued, so the asking editor goes first.
     connect(m_events.get(), &ImageEvents::openRequested, this, &frmDesktop::openRom,
             Qt::QueuedConnection);
+    connect(m_events.get(), &ImageEvents::tableViewRequested, this, &frmDesktop::openTable);
     std::vector<std::string> notices;
     m_history = history::ImageHistory::open(*m_rom, notices);
     m_rom->setJournal(this);
@@ -431,6 +434,10 @@ void frmDesktop::openEditor(const QString& key)
 {
     if (!m_rom)
         return;
+    if (key.startsWith(QLatin1String("root|more|"))) {
+        openTable(key.mid(static_cast<qsizetype>(std::strlen("root|more|"))));
+        return;
+    }
     // A window closed with its close box leaves the desktop at once and is deleted a moment later.
     QMdiSubWindow* open = m_editors.value(key);
     if (open && m_mdiArea->subWindowList().contains(open)) {
@@ -762,9 +769,46 @@ void frmDesktop::compareWith(const QString& referencePath)
     m_changes = host(window, frmChanges::kWindowSize, WindowBorder::Sizable, QPoint(40, 40));
 }
 
+void frmDesktop::openTable(const QString& tableKey)
+{
+    if (!m_rom)
+        return;
+    const tables::TableDescription* table = tables::findTable(tableKey.toStdString());
+    if (!table)
+        return;
+    const QString key = QStringLiteral("table|") + tableKey;
+    QMdiSubWindow* open = m_editors.value(key);
+    if (open && m_mdiArea->subWindowList().contains(open)) {
+        open->showNormal();
+        m_mdiArea->setActiveSubWindow(open);
+        return;
+    }
+    // A table past the end of the file does not open.
+    const std::int64_t needed =
+        m_rom->fileOffset(table->recordPosition(table->lastNumber())) + table->recordSize;
+    if (m_rom->size() < needed) {
+        m_prompts.showError(this, tr("The table %1 lies past the end of %2: the file must be at "
+                                     "least %3 bytes long, and it has %4.")
+                                      .arg(QString::fromStdString(table->title),
+                                           QString::fromLocal8Bit(m_rom->path()))
+                                      .arg(needed)
+                                      .arg(m_rom->size()));
+        return;
+    }
+    auto* window = new frmTable(*m_rom, m_prompts, *m_events, *table);
+    QMdiSubWindow* sub =
+        host(window, frmTable::kWindowSize, WindowBorder::Sizable, QPoint(120, 40));
+    sub->installEventFilter(this);
+    m_editors.insert(key, sub);
+}
+
 void frmDesktop::openRecord(const QString& table, int number, const QString& field)
 {
-    const QString key = QStringLiteral("root|") + table;
+    QString key = QStringLiteral("root|") + table;
+    if (!m_editorSpecs.contains(key)) {
+        openTable(table);
+        key = QStringLiteral("table|") + table;
+    }
     openEditor(key);
     if (auto* editor = dynamic_cast<RecordEditor*>(editorWindow(key)))
         editor->showRecord(number, field);

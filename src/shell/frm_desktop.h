@@ -98,6 +98,8 @@ public:
 
     // Opens the editor of a tree key, or brings it to the front when it is open already.
     void openEditor(const QString& key);
+    // Opens the table window of a table (its key), or brings it to the front.
+    void openTable(const QString& table);
     // Opens a table's editor on one record, with the focus on one field.
     void openRecord(const QString& table, int number, const QString& field);
     // "Compare With...": asks for a reference image and shows the Changes window.

@@ -1,5 +1,6 @@
 #include "shell/frm_main.h"
 
+#include "core/tables/field.h"
 #include "shell/shell_art.h"
 
 #include <QFrame>
@@ -98,6 +99,20 @@ void frmMain::buildTree()
         if (!root)
             root = item;
     }
+    // The game's further tables, one child each, in the order of data/tables.json.
+    auto* more = new QTreeWidgetItem(root);
+    more->setText(0, tr("More Tables"));
+    more->setData(0, kKeyRole, QStringLiteral("root|more"));
+    QIcon moreIcon;
+    moreIcon.addPixmap(m_imageList->pixmap(QStringLiteral("tervik")));
+    more->setIcon(0, moreIcon);
+    for (const tables::TableDescription& table : tables::moreTables()) {
+        auto* item = new QTreeWidgetItem(more);
+        item->setText(0, QString::fromStdString(table.title));
+        item->setData(0, kKeyRole,
+                      QStringLiteral("root|more|") + QString::fromStdString(table.key));
+        item->setToolTip(0, QString::fromStdString(table.notes));
+    }
     root->setExpanded(true);
 }
 
@@ -110,7 +125,8 @@ void frmMain::setImageDescription(const QString& text)
 bool frmMain::isEditorKey(const QString& key)
 {
     return key == QLatin1String("root|enemies") || key == QLatin1String("root|items") ||
-           key == QLatin1String("root|stores") || key == QLatin1String("root|psi");
+           key == QLatin1String("root|stores") || key == QLatin1String("root|psi") ||
+           key.startsWith(QLatin1String("root|more|"));
 }
 
 void frmMain::onNodeClicked(QTreeWidgetItem* item)

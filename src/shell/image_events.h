@@ -25,6 +25,8 @@ signals:
     void recordsChanged(const QString& table, const QList<int>& numbers);
     // The user asked to open the file now at this path (the open one was replaced).
     void openRequested(const QString& path);
+    // A form editor's "Table View": open the table window of this table (its key).
+    void tableViewRequested(const QString& table);
 };
 
 } // namespace tervik

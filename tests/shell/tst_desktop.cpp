@@ -36,7 +36,7 @@ private slots:
     void openingTheOpenImageAgainReopensIt();
     void anEditorDoesNotOpenOnAShortenedFile();
     void commandLinePathOpensLikeTheMenu();
-    void treeHasItsFiveNodes();
+    void treeHasItsNodes();
     void clickRules_data();
     void clickRules();
     void reopeningAnEditorReadsAfresh();
@@ -271,7 +271,7 @@ void tst_Desktop::commandLinePathOpensLikeTheMenu()
     QCOMPARE(f.prompts.fileDialogs, 0);
 }
 
-void tst_Desktop::treeHasItsFiveNodes()
+void tst_Desktop::treeHasItsNodes()
 {
     DesktopFixture f;
     TestImage image;
@@ -288,12 +288,21 @@ void tst_Desktop::treeHasItsFiveNodes()
                               QStringLiteral("root|stores"), QStringLiteral("root|psi")};
     const QStringList texts = {QStringLiteral("Enemies"), QStringLiteral("Items"),
                                QStringLiteral("Stores"), QStringLiteral("PSI")};
-    QCOMPARE(root->childCount(), 4);
+    QCOMPARE(root->childCount(), 5);
     for (int i = 0; i < 4; ++i) {
         QCOMPARE(root->child(i)->data(0, Qt::UserRole).toString(), keys[i]);
         QCOMPARE(root->child(i)->text(0), texts[i]);
         QVERIFY(!root->child(i)->icon(0).isNull());
     }
+    // "More Tables" after "PSI": one child per further table, in the order of tables.json.
+    QTreeWidgetItem* more = root->child(4);
+    QCOMPARE(more->text(0), QStringLiteral("More Tables"));
+    QCOMPARE(more->data(0, Qt::UserRole).toString(), QStringLiteral("root|more"));
+    QCOMPARE(more->childCount(), 12);
+    QCOMPARE(more->child(0)->text(0), QStringLiteral("Battle Actions"));
+    QCOMPARE(more->child(0)->data(0, Qt::UserRole).toString(),
+             QStringLiteral("root|more|battle_actions"));
+    QCOMPARE(more->child(11)->text(0), QStringLiteral("Battle Groups"));
     QVERIFY(f.desktop->treeWindow()->findChild<QObject*>(QStringLiteral("imglstMain")));
     QVERIFY(f.desktop->treeWindow()->LastNodeKey().isEmpty());
     QVERIFY(!f.desktop->treeWindow()->windowIcon().isNull());

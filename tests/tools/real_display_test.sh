@@ -40,6 +40,9 @@ fi
 export DISPLAY=$display
 # The X server, whatever platform the other tests run on.
 export QT_QPA_PLATFORM=xcb
+# Under AddressSanitizer: libxkbcommon-x11 hands strndup a string shorter than the length it
+# gives, which ASan's strndup check reports inside that library, not in this program.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}intercept_strndup=0"
 
 image="$work/-caf$(printf '\xe9').smc"
 "$sample" "$image" || exit 1

@@ -584,6 +584,13 @@ ImportPlan planImport(const compare::ImageSnapshot& image, std::string_view cont
     return plan;
 }
 
+std::string storeCell(const tables::Field& field, std::string_view text, std::vector<Byte>& record,
+                      const tables::NameLists& names)
+{
+    CellReader reader(record, names);
+    return reader.text(field, text);
+}
+
 std::string importSummary(const ImportPlan& plan)
 {
     if (plan.changes.empty())

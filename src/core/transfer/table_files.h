@@ -53,6 +53,12 @@ inline constexpr std::size_t kShownRefusals = 50;
 [[nodiscard]] ImportPlan planImport(const compare::ImageSnapshot& image, std::string_view contents,
                                     Format format, std::string_view tableKey = {});
 
+// Stores one cell's text into a record by the field's rules (a number, a text address, a name,
+// "N", "N: label" or a label only one row has); empty when stored, else why not, to follow the
+// quoted cell.
+[[nodiscard]] std::string storeCell(const tables::Field& field, std::string_view text,
+                                    std::vector<Byte>& record, const tables::NameLists& names);
+
 // "3 fields in 2 records changed"
 [[nodiscard]] std::string importSummary(const ImportPlan& plan);
 

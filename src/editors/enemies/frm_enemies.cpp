@@ -119,6 +119,11 @@ frmEnemies::frmEnemies(RomFile& rom, UserPrompts& prompts, ImageEvents& events, 
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
+    auto* tableView = new QPushButton(tr("Table View"), this);
+    tableView->setObjectName(QStringLiteral("cmdTableView"));
+    buttons->addWidget(tableView);
+    connect(tableView, &QPushButton::clicked, this,
+            [this] { emit m_events.tableViewRequested(QStringLiteral("enemies")); });
     m_apply = new QPushButton(tr("Apply Changes"), this);
     m_apply->setObjectName(QStringLiteral("cmdApply"));
     buttons->addWidget(m_apply);

@@ -132,6 +132,11 @@ void frmItems::createWidgets()
     frames->addWidget(misc);
     right->addLayout(frames);
     right->addStretch(1);
+    auto* tableView = new QPushButton(tr("Table View"), frame);
+    tableView->setObjectName(QStringLiteral("cmdTableView"));
+    right->addWidget(tableView, 0, Qt::AlignRight);
+    connect(tableView, &QPushButton::clicked, this,
+            [this] { emit m_events.tableViewRequested(QStringLiteral("items")); });
     m_apply = new QPushButton(tr("Apply Changes"), frame);
     m_apply->setObjectName(QStringLiteral("cmdApply"));
     right->addWidget(m_apply, 0, Qt::AlignRight);

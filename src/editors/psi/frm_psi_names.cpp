@@ -73,6 +73,11 @@ void frmPSINames::createWidgets()
         m_names[i] = box;
     }
 
+    auto* tableView = new QPushButton(tr("Table View"), frame);
+    tableView->setObjectName(QStringLiteral("cmdTableView"));
+    grid->addWidget(tableView, kLeftColumnRows + 2, 0, Qt::AlignLeft);
+    connect(tableView, &QPushButton::clicked, this,
+            [this] { emit m_events.tableViewRequested(QStringLiteral("psi")); });
     m_apply = new QPushButton(tr("Apply Changes"), frame);
     m_apply->setObjectName(QStringLiteral("cmdApply"));
     grid->addWidget(m_apply, kLeftColumnRows + 2, 1, Qt::AlignRight);

@@ -72,6 +72,11 @@ void frmStore::createWidgets()
     layout->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
+    auto* tableView = new QPushButton(tr("Table View"), frame);
+    tableView->setObjectName(QStringLiteral("cmdTableView"));
+    buttons->addWidget(tableView);
+    connect(tableView, &QPushButton::clicked, this,
+            [this] { emit m_events.tableViewRequested(QStringLiteral("stores")); });
     m_apply = new QPushButton(tr("Apply Changes"), frame);
     m_apply->setObjectName(QStringLiteral("cmdApply"));
     buttons->addWidget(m_apply);
