@@ -150,8 +150,11 @@ int exportTables(const std::string& imagePath, const std::string& table, const s
     if (!table.empty()) {
         const tables::TableDescription* t = tables::findTable(table);
         if (!t) {
-            err << "tervik-cli: there is no table \"" << table << "\" (the tables: enemies, "
-                << "items, stores, psi).\n";
+            std::string keys;
+            for (const tables::TableDescription* t : tables::allTables())
+                keys += (keys.empty() ? "" : ", ") + t->key;
+            err << "tervik-cli: there is no table \"" << table << "\" (the tables: " << keys
+                << ").\n";
             return kExitRefused;
         }
         which = {t};
@@ -316,7 +319,9 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     CLI::App* exportCommand =
         app.add_subcommand("export", "whole tables as CSV (for spreadsheets) or JSON (scripts)");
     exportCommand->add_option("IMAGE", exportImage, "the image")->required();
-    exportCommand->add_option("--table", exportTable, "enemies, items, stores or psi");
+    exportCommand->add_option("--table", exportTable,
+                              "the table's key: enemies, items, stores, psi, or one of the "
+                              "further tables (battle_actions, psi_abilities, exp_table, ...)");
     exportCommand->add_option("--format", exportFormat, "csv or json")
         ->check(CLI::IsMember({"csv", "json"}));
     exportCommand->add_option("--output", exportOutput,

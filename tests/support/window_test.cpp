@@ -60,6 +60,7 @@ void DesktopFixture::clickNode(const QString& key)
     QTreeWidgetItem* item = node(key);
     if (!view || !item)
         return;
+    view->scrollToItem(item); // a user scrolls to a node below the fold first
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(item).center());
 }
 

@@ -1,10 +1,14 @@
 #include "core/tables/field.h"
 
+#include "core/data/label_tables.h"
+
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <random>
 #include <set>
+#include <tuple>
 
 using namespace tervik;
 using namespace tervik::tables;
@@ -41,6 +45,79 @@ TEST(TableDescriptions, EveryByteOfARecordBelongsToExactlyOneField)
         for (int b = 0; b < c.recordSize; ++b)
             EXPECT_EQ(owners[static_cast<std::size_t>(b)], 1) << "byte " << b;
     }
+}
+
+TEST(TableDescriptions, EveryTableCoversItsRecordsOnce)
+{
+    for (const TableDescription* table : allTables()) {
+        SCOPED_TRACE(table->key);
+        std::vector<int> owners(static_cast<std::size_t>(table->recordSize), 0);
+        for (const Field& f : table->fields) {
+            ASSERT_LE(f.offset + f.width, table->recordSize) << f.key;
+            for (int b = f.offset; b < f.offset + f.width; ++b)
+                ++owners[static_cast<std::size_t>(b)];
+        }
+        for (int b = 0; b < table->recordSize; ++b)
+            EXPECT_EQ(owners[static_cast<std::size_t>(b)], 1) << "byte " << b;
+    }
+}
+
+// The further tables are data/tables.json itself: every table and field as the file states it.
+TEST(TableDescriptions, TheFurtherTablesAreThoseOfTablesJson)
+{
+    const nlohmann::json document = nlohmann::json::parse(MoreTablesJson());
+    const auto& specs = document.at("tables");
+    ASSERT_EQ(moreTables().size(), specs.size());
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+        const auto& spec = specs[i];
+        const TableDescription& table = moreTables()[i];
+        SCOPED_TRACE(table.key);
+        EXPECT_EQ(table.key, spec.at("key"));
+        EXPECT_EQ(table.title, spec.at("title"));
+        EXPECT_EQ(table.firstRecord.value(), spec.at("offset").get<int>() + 513);
+        EXPECT_EQ(table.recordSize, spec.at("record_size"));
+        EXPECT_EQ(table.count, spec.at("record_count"));
+        EXPECT_EQ(table.firstNumber, spec.at("first_number"));
+        std::vector<std::tuple<std::string, int, int>> expected;
+        for (const auto& f : spec.at("fields")) {
+            const int count = f.value("count", 1);
+            for (int k = 0; k < count; ++k) {
+                expected.emplace_back(count == 1 ? f.at("key").get<std::string>()
+                                                 : f.at("key").get<std::string>() + "_" +
+                                                       std::to_string(k + 1),
+                                      f.at("offset").get<int>() + k * f.at("width").get<int>(),
+                                      f.at("width").get<int>());
+            }
+        }
+        std::vector<std::tuple<std::string, int, int>> described;
+        for (const Field& f : table.fields)
+            described.emplace_back(f.key, f.offset, f.width);
+        EXPECT_EQ(described, expected);
+    }
+}
+
+TEST(TableDescriptions, FurtherTablesNameTheirRecords)
+{
+    const NameLists names;
+    const auto nameOf = [&names](std::string_view key, int number, std::vector<Byte> record) {
+        const TableDescription* t = findTable(key);
+        record.resize(static_cast<std::size_t>(t->recordSize), 0);
+        return t->recordName(number, record, names);
+    };
+    EXPECT_EQ(nameOf("exp_table", 112, {}), "Paula level 12");
+    EXPECT_EQ(nameOf("stats_growth", 4, {}), "Poo");
+    EXPECT_EQ(nameOf("battle_actions", 4, {}), "Attack");
+    EXPECT_EQ(nameOf("telephone", 1, {0x94, 0x91, 0x94}), "dad");
+    // Four-byte addresses: eight hexadecimal digits.
+    std::vector<Byte> action(12, 0);
+    action[4] = 0x78;
+    action[7] = 0xC1;
+    EXPECT_EQ(findTable("battle_actions")->field("text").text(action), "C1000078");
+    InputCheck check;
+    EXPECT_EQ(findTable("battle_actions")->field("text").parse("c1000078", check), 0xC1000078u);
+    (void)findTable("battle_actions")->field("text").parse("C10000", check);
+    ASSERT_EQ(check.errors().size(), 1u);
+    EXPECT_EQ(check.errors()[0].rule, "exactly 8 hexadecimal digits (0-9, A-F)");
 }
 
 TEST(TableDescriptions, KeysAreTheFixedOnes)
