@@ -151,8 +151,8 @@ int exportTables(const std::string& imagePath, const std::string& table, const s
         const tables::TableDescription* t = tables::findTable(table);
         if (!t) {
             std::string keys;
-            for (const tables::TableDescription* t : tables::allTables())
-                keys += (keys.empty() ? "" : ", ") + t->key;
+            for (const tables::TableDescription* each : tables::allTables())
+                keys += (keys.empty() ? "" : ", ") + each->key;
             err << "tervik-cli: there is no table \"" << table << "\" (the tables: " << keys
                 << ").\n";
             return kExitRefused;
