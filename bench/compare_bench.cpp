@@ -121,8 +121,21 @@ void BM_ImportFullExport(benchmark::State& state, transfer::Format format)
     std::filesystem::remove(path);
 }
 
+// The experience table's 400 records as CSV, the image read included.
+void BM_ExportExperienceTable(benchmark::State& state)
+{
+    const std::string path = writeImage("tervik-bench-exp.smc", sample::buildSampleImage());
+    for (auto _ : state) {
+        const auto image = compare::ImageSnapshot::load(path);
+        benchmark::DoNotOptimize(
+            transfer::exportCsv(*image.snapshot, *tables::findTable("exp_table")).size());
+    }
+    std::filesystem::remove(path);
+}
+
 } // namespace
 
+BENCHMARK(BM_ExportExperienceTable)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ExportAllTables, csv, transfer::Format::Csv)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ExportAllTables, json, transfer::Format::Json)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ImportFullExport, csv_enemies, transfer::Format::Csv)

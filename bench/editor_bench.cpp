@@ -8,6 +8,7 @@
 #include "editors/stores/frm_store.h"
 #include "shell/frm_changes.h"
 #include "shell/frm_history.h"
+#include "shell/frm_table.h"
 #include "shell/image_events.h"
 #include "shell/user_prompts.h"
 
@@ -15,7 +16,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
 #include <QTabWidget>
+#include <QTableView>
 
 #include <benchmark/benchmark.h>
 
@@ -220,6 +223,48 @@ void BM_EnemiesApplyWithHistory(benchmark::State& state)
     }
 }
 
+// The table window of the 484 battle groups: the records read, the grid filled and shown.
+void BM_TableWindowOpen484(benchmark::State& state)
+{
+    const tables::TableDescription& table = *tables::findTable("battle_entries");
+    for (auto _ : state) {
+        frmTable window(*image->rom, image->prompts, image->events, table);
+        window.show();
+        QApplication::processEvents();
+    }
+}
+
+// Sorting those 484 records by a field, one way and back.
+void BM_TableWindowSort484(benchmark::State& state)
+{
+    frmTable window(*image->rom, image->prompts, image->events,
+                    *tables::findTable("battle_entries"));
+    window.show();
+    QApplication::processEvents();
+    bool down = false;
+    for (auto _ : state) {
+        window.view()->sortByColumn(3, down ? Qt::DescendingOrder : Qt::AscendingOrder);
+        down = !down;
+    }
+}
+
+// 100 changed records of the experience table applied as one step, with its history entry.
+void BM_TableWindowApply100(benchmark::State& state)
+{
+    frmTable window(*image->rom, image->prompts, image->events, *tables::findTable("exp_table"));
+    auto* apply = window.findChild<QPushButton*>(QStringLiteral("cmdApply"));
+    QAbstractItemModel* model = window.view()->model();
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++round;
+        for (int row = 0; row < 100; ++row)
+            model->setData(model->index(row, 2), QString::number(round * 1000 + row), Qt::EditRole);
+        state.ResumeTiming();
+        apply->click();
+    }
+}
+
 // The History window over 10,000 steps.
 void BM_HistoryWindowWith10000Steps(benchmark::State& state)
 {
@@ -281,6 +326,15 @@ void BM_ChangesWindowWith500Differences(benchmark::State& state)
 
 } // namespace
 
+BENCHMARK(BM_TableWindowOpen484)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_TableWindowSort484)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableWindowApply100)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_EnemiesApplyWithHistory)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_HistoryWindowWith10000Steps)
     ->Unit(benchmark::kMillisecond)

@@ -25,11 +25,16 @@ void EditMarks::watch(QWidget* control)
 {
     Watched w;
     w.control = control;
-    for (QLabel* label : m_window->findChildren<QLabel*>()) {
-        if (label->buddy() == control) {
-            w.label = label;
-            w.labelText = label->text();
+    if (m_buddies.isEmpty()) {
+        // Every label of the form, by the control it names, found once.
+        for (QLabel* label : m_window->findChildren<QLabel*>()) {
+            if (label->buddy())
+                m_buddies.insert(label->buddy(), label);
         }
+    }
+    if (QLabel* label = m_buddies.value(control)) {
+        w.label = label;
+        w.labelText = label->text();
     }
     if (auto* box = qobject_cast<QCheckBox*>(control))
         w.ownText = box->text();
@@ -59,6 +64,7 @@ QVariant EditMarks::valueOf(const QWidget* control)
 
 void EditMarks::loaded(const QList<QWidget*>& controls)
 {
+    m_paused = false;
     for (QWidget* control : controls) {
         const auto found = m_index.constFind(control);
         if (found == m_index.constEnd())
@@ -78,6 +84,8 @@ void EditMarks::loadedAll()
 
 void EditMarks::update(QWidget* control)
 {
+    if (m_paused)
+        return;
     const auto found = m_index.constFind(control);
     if (found == m_index.constEnd())
         return;

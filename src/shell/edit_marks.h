@@ -25,6 +25,9 @@ public:
     // Watches a text box, a drop-down list or a check box; its label is the QLabel whose buddy
     // it is, found in the window.
     void watch(QWidget* control);
+    // A record is being loaded into the form: nothing is marked until loaded() says what the
+    // image holds (a mark would only flicker, and restyling a long list costs).
+    void pause() { m_paused = true; }
     // Takes what these controls show now as what the image holds (after a load or an apply).
     void loaded(const QList<QWidget*>& controls);
     void loadedAll();
@@ -48,9 +51,11 @@ private:
         bool marked = false;
     };
     QWidget* m_window;
+    bool m_paused = false;
     QString m_caption;
     QList<Watched> m_watched;
     QHash<const QWidget*, int> m_index;
+    QHash<const QWidget*, QLabel*> m_buddies;
 };
 
 } // namespace tervik

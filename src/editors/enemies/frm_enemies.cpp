@@ -130,6 +130,7 @@ frmEnemies::frmEnemies(RomFile& rom, UserPrompts& prompts, ImageEvents& events, 
     layout->addLayout(buttons);
 
     m_marks = new EditMarks(this);
+    m_marks->pause(); // until the first record is loaded
     for (const int page : {StatsPage, ActionsPage, GfxPage}) {
         for (QWidget* control : pageControls(page))
             m_marks->watch(control);
@@ -365,6 +366,7 @@ void frmEnemies::onStatsEnemyPicked(int enemy)
     RecordBuffer buffer{};
     if (!loadRecord(StatsPage, enemy, buffer))
         return;
+    m_marks->pause();
     const StatsForm form = showStats(buffer);
     m_storedTheFlag = form.theFlag;
     m_chkThe->setCheckState(checkStateOf(form.theFlag));
@@ -397,6 +399,7 @@ void frmEnemies::onActionsEnemyPicked(int enemy)
     RecordBuffer buffer{};
     if (!loadRecord(ActionsPage, enemy, buffer))
         return;
+    m_marks->pause();
     const ActionsForm form = showActions(buffer);
     for (int k = 0; k < kActionSlots; ++k)
         showValue(m_cbAct[k], form.actions[k]);
@@ -449,6 +452,7 @@ void frmEnemies::onGfxEnemyPicked(int enemy)
     RecordBuffer buffer{};
     if (!loadRecord(GfxPage, enemy, buffer))
         return;
+    m_marks->pause();
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
     clipboard->setText(QString::fromLatin1(recordText(buffer).c_str()));
@@ -543,11 +547,15 @@ bool frmEnemies::onApply()
             fields.push_back(&f);
     }
     const RecordBuffer& loaded = m_loaded[static_cast<std::size_t>(page - 1)];
-    if (m_shownEnemy[static_cast<std::size_t>(page - 1)] == enemy &&
-        !confirmOverwrite(
-            m_prompts, this,
-            tables::staleFields(fields, loaded, now, buffer, history::currentNames(m_rom))))
-        return false;
+    if (m_shownEnemy[static_cast<std::size_t>(page - 1)] == enemy) {
+        // The names are read only when a field is stale: an apply does not pay for them.
+        std::vector<tables::StaleField> stale =
+            tables::staleFields(fields, loaded, now, buffer, tables::NameLists());
+        if (!stale.empty())
+            stale = tables::staleFields(fields, loaded, now, buffer, history::currentNames(m_rom));
+        if (!confirmOverwrite(m_prompts, this, stale))
+            return false;
+    }
 
     const RomStatus status = writeRecord(m_rom, enemy, buffer);
     if (!status.ok()) {

@@ -51,6 +51,7 @@ frmItems::frmItems(RomFile& rom, UserPrompts& prompts, ImageEvents& events, QWid
     setWindowIcon(programIcon());
     createWidgets();
     m_marks = new EditMarks(this);
+    m_marks->pause(); // until the first record is loaded
     for (QWidget* control : std::initializer_list<QWidget*>{
              m_txtName, m_cbEffect, m_txtCost, m_txtType, m_txtStrength, m_txtPower, m_txtEP,
              m_txtSpecial, m_txtHelp, m_chkNess, m_chkPaula, m_chkJeff, m_chkPoo, m_chkPerm,
@@ -176,6 +177,7 @@ void frmItems::onItemPicked(int row)
     }
     m_shownRow = row;
     m_loaded = bytes;
+    m_marks->pause();
     const ItemForm form = showItem(bytes);
     m_shownName = fromGameText(form.name);
     m_txtName->setText(m_shownName);
@@ -279,9 +281,12 @@ bool frmItems::onApply()
         if (f.offset + f.width <= kEditedSize)
             fields.push_back(&f);
     }
-    if (!confirmOverwrite(
-            m_prompts, this,
-            tables::staleFields(fields, m_loaded, now, bytes, history::currentNames(m_rom))))
+    // The names are read only when a field is stale: an apply does not pay for them.
+    std::vector<tables::StaleField> stale =
+        tables::staleFields(fields, m_loaded, now, bytes, tables::NameLists());
+    if (!stale.empty())
+        stale = tables::staleFields(fields, m_loaded, now, bytes, history::currentNames(m_rom));
+    if (!confirmOverwrite(m_prompts, this, stale))
         return false;
 
     status = writeItem(m_rom, item, bytes);

@@ -34,6 +34,7 @@ frmPSINames::frmPSINames(RomFile& rom, UserPrompts& prompts, ImageEvents& events
     setWindowIcon(programIcon());
     createWidgets();
     m_marks = new EditMarks(this);
+    m_marks->pause(); // until the first record is loaded
     for (QLineEdit* box : m_names)
         m_marks->watch(box);
     connect(m_apply, &QPushButton::clicked, this, &frmPSINames::onApply);
@@ -89,6 +90,7 @@ void frmPSINames::LoadNames()
     m_loaded.assign(static_cast<std::size_t>(psi::kEntryCount * psi::kEntrySize), 0);
     (void)m_rom.read(psi::kTablePosition, m_loaded);
     m_shown = psi::LoadNames(m_rom);
+    m_marks->pause();
     for (int i = 0; i < psi::kEntryCount; ++i)
         m_names[i]->setText(fromGameText(m_shown[i]));
     m_marks->loadedAll();
@@ -117,7 +119,7 @@ bool frmPSINames::onApply()
             continue;
         tables::Field& entry = entries[static_cast<std::size_t>(i)];
         entry.offset = i * psi::kEntrySize;
-        entry.label += " " + std::to_string(i + 1);
+        entry.label.append(" ").append(std::to_string(i + 1));
         std::vector<Byte> written = now;
         const auto name = ASCIIControl::EncodeName(typed[i], psi::kEntrySize);
         std::copy(name.bytes.begin(), name.bytes.end(), written.begin() + entry.offset);

@@ -29,6 +29,7 @@ frmStore::frmStore(RomFile& rom, UserPrompts& prompts, ImageEvents& events, QWid
     setWindowIcon(programIcon());
     createWidgets();
     m_marks = new EditMarks(this);
+    m_marks->pause(); // until the first record is loaded
     for (QComboBox* slot : m_cmbitem)
         m_marks->watch(slot);
     connect(&m_events, &ImageEvents::recordsChanged, this,
@@ -96,6 +97,7 @@ void frmStore::onStorePicked(int store)
     }
     m_shownStore = store;
     m_loaded = itemSlots;
+    m_marks->pause();
     for (int k = 0; k < stores::kSlotCount; ++k)
         showValue(m_cmbitem[k], itemSlots[k]);
     m_marks->loadedAll();

@@ -21,8 +21,8 @@ std::vector<FieldError> CheckNames(const PsiNameTexts& shown, const PsiNameTexts
             continue;
         // Each entry has its own box and is named by its number.
         tables::Field entry = tables::psiTable().field("name");
-        entry.control += "_" + std::to_string(i);
-        entry.label += " " + std::to_string(i + 1);
+        entry.control.append("_").append(std::to_string(i));
+        entry.label.append(" ").append(std::to_string(i + 1));
         (void)entry.parseName(current[i], check);
     }
     return check.errors();
