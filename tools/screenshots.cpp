@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTreeWidget>
 
 namespace {
 
@@ -75,5 +76,10 @@ int main(int argc, char** argv)
         window->parentWidget()->close();
         settle();
     }
+    // A table window: the battle actions, with the tree's More Tables open.
+    if (auto* tree = desktop.treeWindow())
+        tree->tree()->expandAll();
+    desktop.openTable(QStringLiteral("battle_actions"));
+    ok = save(&desktop, folder, QStringLiteral("table")) && ok;
     return ok ? 0 : 1;
 }
