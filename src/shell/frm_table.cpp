@@ -227,6 +227,13 @@ QVariant TableModel::data(const QModelIndex& index, int role) const
             return *edit;
         if (field->kind == tables::FieldKind::Bits)
             return bitsText(*field, field->value(bytes));
+        if (field->kind == tables::FieldKind::List) {
+            // A value without a label shows as in the forms, and is kept.
+            const std::uint32_t v = field->value(bytes);
+            const LabelTable& rows = field->rows(bytes, m_names);
+            if (v >= rows.size() || rows[v].empty())
+                return tr("(value %1)").arg(v);
+        }
         return text(field->displayText(bytes, m_names));
     case Qt::EditRole:
         if (edit != m_edits.constEnd())

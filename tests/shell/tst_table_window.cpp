@@ -33,6 +33,7 @@ private slots:
     void opensFromTheTreeWithEveryRecord();
     void anApplyWithoutEditsWritesNothing();
     void eachKindOfEditWritesExactlyItsBytesAsOneStep();
+    void namesAndUnlabelledValues();
     void editorsFollowTheFieldsKind();
     void refusedCellsWriteNothingAndNameRecordAndField();
     void aBlockPastesFromASpreadsheet();
@@ -135,6 +136,28 @@ void tst_TableWindow::eachKindOfEditWritesExactlyItsBytesAsOneStep()
     QVERIFY(m_image->bytes() == before);
     QCOMPARE(model->data(cell(window, 4, "pp_cost"), Qt::DisplayRole).toString(),
              QStringLiteral("0"));
+}
+
+void tst_TableWindow::namesAndUnlabelledValues()
+{
+    // Telephone record 1's label (a name field) and a battle action with a type of no label.
+    m_image->put(RomPosition(1407848 + 513 + 12 * 6 + 2), {77});
+    frmTable* window = openTable(QStringLiteral("telephone"));
+    QAbstractItemModel* model = window->view()->model();
+    const std::vector<Byte> before = m_image->bytes();
+    model->setData(cell(window, 1, "label"), QStringLiteral("Mom's"), Qt::EditRole);
+    QTest::mouseClick(child<QPushButton>(window, QStringLiteral("cmdApply")), Qt::LeftButton);
+    std::vector<Byte> expected = TestImage::gameCodes("Mom's");
+    expected.resize(25, 0);
+    const std::int32_t record = 1407631 + 513 + 31;
+    QVERIFY(m_image->bytesAt(RomPosition(record), 25) == expected);
+    QCOMPARE(model->data(model->index(1, 1), Qt::DisplayRole).toString(), QStringLiteral("Mom's"));
+    for (const std::int32_t p : m_image->changedPositions(before, m_image->bytes()))
+        QVERIFY(p >= record && p < record + 25);
+
+    frmTable* actions = openTable(QStringLiteral("battle_actions"));
+    QCOMPARE(actions->view()->model()->data(cell(actions, 6, "type"), Qt::DisplayRole).toString(),
+             QStringLiteral("(value 77)"));
 }
 
 void tst_TableWindow::editorsFollowTheFieldsKind()
