@@ -1,5 +1,6 @@
 #include "core/codec/ascii_control.h"
 
+#include "core/codec/field_input.h"
 #include "core/data/label_tables.h"
 
 #include <array>
@@ -18,17 +19,6 @@ struct Tables
     std::array<int, 128> byChar{};  // -1 where a character has no code
 };
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // Built once from the lines of data/game_characters.txt: "XX c", the word "space" for " ".
 const Tables& tables()
 {
@@ -40,8 +30,8 @@ const Tables& tables()
                 throw std::logic_error("game_characters.txt: a line is not \"XX c\": " + line);
             const std::string rest = line.substr(3);
             const char c = rest == "space" ? ' ' : rest.size() == 1 ? rest[0] : '\0';
-            const int high = hexDigit(line[0]);
-            const int low = hexDigit(line[1]);
+            const int high = hexDigitValue(line[0]);
+            const int low = hexDigitValue(line[1]);
             if (c < ' ' || high < 0 || low < 0)
                 throw std::logic_error("game_characters.txt: a bad line: " + line);
             const auto code = static_cast<Byte>(high * 16 + low);
@@ -80,9 +70,10 @@ void parseName(std::string_view text, Take take, Refuse refuse)
     std::size_t i = 0;
     while (i < text.size()) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c == '[' && i + 3 < text.size() && text[i + 3] == ']' && hexDigit(text[i + 1]) >= 0 &&
-            hexDigit(text[i + 2]) >= 0) {
-            const auto b = static_cast<Byte>(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]));
+        if (c == '[' && i + 3 < text.size() && text[i + 3] == ']' &&
+            hexDigitValue(text[i + 1]) >= 0 && hexDigitValue(text[i + 2]) >= 0) {
+            const auto b =
+                static_cast<Byte>(hexDigitValue(text[i + 1]) * 16 + hexDigitValue(text[i + 2]));
             if (!take(b, text.substr(i, 4)))
                 return;
             i += 4;

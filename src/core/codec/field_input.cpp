@@ -4,6 +4,17 @@
 
 namespace tervik {
 
+int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
 std::string_view trimSpaces(std::string_view text)
 {
     while (!text.empty() && text.front() == ' ')
@@ -58,13 +69,7 @@ std::uint32_t InputCheck::hexAddress(std::string_view text, std::string control,
     std::uint32_t value = 0;
     bool valid = digits.size() == 6;
     for (const char c : digits) {
-        int digit = -1;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
+        const int digit = hexDigitValue(c);
         if (digit < 0) {
             valid = false;
             break;

@@ -41,6 +41,8 @@ private:
     std::vector<FieldError> m_errors;
 };
 
+// The value of one hexadecimal digit, either case; -1 for any other character.
+[[nodiscard]] int hexDigitValue(char c);
 // The text without the spaces around it.
 [[nodiscard]] std::string_view trimSpaces(std::string_view text);
 // A decimal value as the editors show it: no sign, no leading zeros.

@@ -1,5 +1,6 @@
 #include "core/history/image_history.h"
 
+#include "core/codec/field_input.h"
 #include "core/tables/field.h"
 
 #include <zlib.h>
@@ -59,25 +60,14 @@ std::string hexOf(const std::vector<Byte>& bytes)
     return text;
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 bool bytesOf(std::string_view text, std::vector<Byte>& bytes)
 {
     if (text.size() % 2 != 0)
         return false;
     bytes.resize(text.size() / 2);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const int high = hexDigit(text[2 * i]);
-        const int low = hexDigit(text[2 * i + 1]);
+        const int high = hexDigitValue(text[2 * i]);
+        const int low = hexDigitValue(text[2 * i + 1]);
         if (high < 0 || low < 0)
             return false;
         bytes[i] = static_cast<Byte>(high * 16 + low);

@@ -11,18 +11,7 @@
 
 namespace tervik::tables {
 
-namespace {
-
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    return text;
-}
-
-} // namespace
+namespace {} // namespace
 
 NameLists::NameLists(std::span<const Byte> itemRecords, std::span<const Byte> enemyRecords,
                      std::span<const Byte> psiRecords)
@@ -102,7 +91,7 @@ std::string Field::displayText(std::span<const Byte> record, const NameLists& na
     const LabelTable& labels = rows(record, names);
     if (v >= labels.size() || labels[v].empty())
         return decimalText(v); // a value without a row
-    return decimalText(v) + ": " + std::string(trimmed(labels[v]));
+    return decimalText(v) + ": " + std::string(trimSpaces(labels[v]));
 }
 
 std::uint32_t Field::parse(std::string_view input, InputCheck& check) const
@@ -115,10 +104,7 @@ std::uint32_t Field::parse(std::string_view input, InputCheck& check) const
         std::uint32_t v = 0;
         bool valid = digits.size() == static_cast<std::size_t>(2 * width);
         for (const char c : digits) {
-            const int d = c >= '0' && c <= '9'   ? c - '0'
-                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                                 : -1;
+            const int d = hexDigitValue(c);
             valid = valid && d >= 0;
             v = v * 16 + static_cast<std::uint32_t>(d < 0 ? 0 : d);
         }

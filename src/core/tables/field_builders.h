@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/codec/ascii_control.h"
 #include "core/tables/field.h"
 
 #include <string>
@@ -72,6 +73,24 @@ template <typename Rows>
 {
     const std::string n = std::to_string(offset);
     return number("byte_" + n, "Byte " + n, std::string(), offset, 1);
+}
+
+// The record name of a table whose records hold a name field: that name as the forms show it.
+[[nodiscard]] inline std::function<std::string(int, std::span<const Byte>, const NameLists&)>
+nameAt(int offset, int width = 25)
+{
+    return [offset, width](int, std::span<const Byte> record, const NameLists&) {
+        return ASCIIControl::DecodeName(
+            record.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(width)));
+    };
+}
+
+// A description made once, its fields indexed by key.
+template <typename Describe> [[nodiscard]] TableDescription indexed(Describe describe)
+{
+    TableDescription t = describe();
+    t.indexFields();
+    return t;
 }
 
 } // namespace tervik::tables::build

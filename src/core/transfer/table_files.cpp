@@ -18,15 +18,6 @@ using tables::Field;
 using tables::FieldKind;
 using tables::TableDescription;
 
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    return text;
-}
-
 // RFC 4180: quoted where a comma, a quote, a line break or a space at either end asks for it.
 std::string csvCell(const std::string& text)
 {
@@ -162,10 +153,10 @@ private:
     // "N", "N: label" with N's own label, or a label that exactly one row has.
     std::string listText(const Field& field, std::string_view cell)
     {
-        const std::string_view text = trimmed(cell);
+        const std::string_view text = trimSpaces(cell);
         const LabelTable& rows = field.rows(m_record, m_names);
         const auto colon = text.find(':');
-        const std::string_view digits = trimmed(text.substr(0, colon));
+        const std::string_view digits = trimSpaces(text.substr(0, colon));
         const bool numbered =
             !digits.empty() &&
             std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -174,11 +165,11 @@ private:
             if (value > field.max)
                 return "is not " + field.rule();
             if (colon != std::string_view::npos) {
-                const std::string_view label = trimmed(text.substr(colon + 1));
-                if (value >= rows.size() || trimmed(rows[value]) != label)
+                const std::string_view label = trimSpaces(text.substr(colon + 1));
+                if (value >= rows.size() || trimSpaces(rows[value]) != label)
                     return "is not a row of its list: row " + std::to_string(value) +
                            (value < rows.size()
-                                ? " is \"" + std::string(trimmed(rows[value])) + "\""
+                                ? " is \"" + std::string(trimSpaces(rows[value])) + "\""
                                 : " does not exist");
             }
             field.setValue(m_record, static_cast<std::uint32_t>(value));
@@ -187,7 +178,7 @@ private:
         std::size_t found = rows.size();
         std::size_t count = 0;
         for (std::size_t r = 0; r < rows.size(); ++r) {
-            if (trimmed(rows[r]) == text) {
+            if (trimSpaces(rows[r]) == text) {
                 found = r;
                 ++count;
             }
@@ -230,7 +221,7 @@ std::string inQuotes(std::string_view text)
 // The record of a number, or a refusal.
 std::optional<int> recordNumber(const TableDescription& table, std::string_view text)
 {
-    const std::string_view digits = trimmed(text);
+    const std::string_view digits = trimSpaces(text);
     if (digits.empty() || digits.size() > 6 ||
         !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
@@ -323,7 +314,7 @@ void planCsv(Planner& planner, std::string_view contents, std::string_view table
     const std::vector<std::string>& header = csv.rows.front();
     std::size_t numberColumn = header.size();
     for (std::size_t c = 0; c < header.size(); ++c) {
-        if (trimmed(header[c]) == "number")
+        if (trimSpaces(header[c]) == "number")
             numberColumn = c;
     }
     if (numberColumn == header.size()) {
@@ -344,7 +335,7 @@ void planCsv(Planner& planner, std::string_view contents, std::string_view table
         // table only.
         std::set<std::string_view> columnKeys;
         for (const std::string& c : header)
-            columnKeys.insert(trimmed(c));
+            columnKeys.insert(trimSpaces(c));
         const TableDescription* exact = nullptr;
         std::vector<const TableDescription*> matching;
         for (const TableDescription* t : tables::allTables()) {
@@ -376,7 +367,7 @@ void planCsv(Planner& planner, std::string_view contents, std::string_view table
     std::vector<const Field*> columns(header.size(), nullptr);
     std::set<std::string> seen;
     for (std::size_t c = 0; c < header.size(); ++c) {
-        const std::string key(trimmed(header[c]));
+        const std::string key(trimSpaces(header[c]));
         if (c == numberColumn)
             continue;
         if (!seen.insert(key).second) {

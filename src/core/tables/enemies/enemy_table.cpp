@@ -123,9 +123,7 @@ TableDescription describe()
     t.fields.insert(t.fields.end(), std::begin(more), std::end(more));
     for (const int offset : kUnshownOffsets)
         t.fields.push_back(unshown(offset));
-    t.recordName = [](int, std::span<const Byte> record, const NameLists&) {
-        return ASCIIControl::DecodeName(record.subspan(kNameOffset, kNameLastOffset + 1));
-    };
+    t.recordName = nameAt(kNameOffset);
     return t;
 }
 
@@ -133,11 +131,7 @@ TableDescription describe()
 
 const TableDescription& enemyTable()
 {
-    static const TableDescription table = [] {
-        TableDescription t = describe();
-        t.indexFields();
-        return t;
-    }();
+    static const TableDescription table = build::indexed(describe);
     return table;
 }
 

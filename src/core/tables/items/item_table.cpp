@@ -36,9 +36,7 @@ TableDescription describe()
         address("help_text", "Help Text Address", "txtHelp", kHelpOffset),
         unshown(kUnusedOffset),
     };
-    t.recordName = [](int, std::span<const Byte> record, const NameLists&) {
-        return ASCIIControl::DecodeName(record.subspan(kNameOffset, kNameLastOffset + 1));
-    };
+    t.recordName = nameAt(kNameOffset);
     return t;
 }
 
@@ -46,11 +44,7 @@ TableDescription describe()
 
 const TableDescription& itemTable()
 {
-    static const TableDescription table = [] {
-        TableDescription t = describe();
-        t.indexFields();
-        return t;
-    }();
+    static const TableDescription table = build::indexed(describe);
     return table;
 }
 

@@ -18,9 +18,7 @@ TableDescription describe()
     t.firstNumber = 1;
     // Each entry has a box of its own, txtNames_0 to txtNames_16.
     t.fields = {build::name("name", "PSI name", "txtNames", 0)};
-    t.recordName = [](int, std::span<const Byte> record, const NameLists&) {
-        return ASCIIControl::DecodeName(record.first(psi::kEntrySize));
-    };
+    t.recordName = build::nameAt(0, psi::kEntrySize);
     return t;
 }
 
@@ -28,11 +26,7 @@ TableDescription describe()
 
 const TableDescription& psiTable()
 {
-    static const TableDescription table = [] {
-        TableDescription t = describe();
-        t.indexFields();
-        return t;
-    }();
+    static const TableDescription table = build::indexed(describe);
     return table;
 }
 

@@ -33,11 +33,7 @@ TableDescription describe()
 
 const TableDescription& storeTable()
 {
-    static const TableDescription table = [] {
-        TableDescription t = describe();
-        t.indexFields();
-        return t;
-    }();
+    static const TableDescription table = build::indexed(describe);
     return table;
 }
 
