@@ -183,8 +183,11 @@ bool frmDesktop::settleAllEdits()
 RomStatus frmDesktop::commit(RomFile& rom, const WriteSet& set)
 {
     const RomStatus status = m_history->commit(rom, set);
-    if (status.ok())
+    if (status.ok()) {
         afterStep(set.what == "import" ? "Imported" : "Applied", set.what == "import");
+        emit m_events->recordsWritten(QString::fromStdString(set.table),
+                                      QList<int>(set.records.begin(), set.records.end()));
+    }
     return status;
 }
 

@@ -394,11 +394,13 @@ frmTable::frmTable(RomFile& rom, UserPrompts& prompts, ImageEvents& events,
     connect(m_cmdRevert, &QPushButton::clicked, this, [this] { m_model->revert(); });
     connect(m_model, &QAbstractItemModel::dataChanged, this, &frmTable::updateCaption);
     connect(m_model, &QAbstractItemModel::modelReset, this, &frmTable::updateCaption);
-    connect(&m_events, &ImageEvents::recordsChanged, this,
-            [this](const QString& key, const QList<int>& numbers) {
-                if (key == text(m_model->table().key) || key.isEmpty())
-                    m_model->reload(numbers);
-            });
+    const auto follow = [this](const QString& key, const QList<int>& numbers) {
+        if (key == text(m_model->table().key) || key.isEmpty())
+            m_model->reload(numbers);
+    };
+    connect(&m_events, &ImageEvents::recordsChanged, this, follow);
+    // What the forms write shows here at once too.
+    connect(&m_events, &ImageEvents::recordsWritten, this, follow);
 }
 
 void frmTable::updateCaption()

@@ -23,6 +23,8 @@ signals:
     // An undo, a redo, a revert or an import changed these records (the game's numbers) of a
     // table (its key): every window that shows one of them reloads it.
     void recordsChanged(const QString& table, const QList<int>& numbers);
+    // Any write of records (an apply in any window included): a table window shows them afresh.
+    void recordsWritten(const QString& table, const QList<int>& numbers);
     // The user asked to open the file now at this path (the open one was replaced).
     void openRequested(const QString& path);
     // A form editor's "Table View": open the table window of this table (its key).

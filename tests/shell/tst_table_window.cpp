@@ -258,6 +258,11 @@ void tst_TableWindow::tableViewOpensTheFormsTable()
     QVERIFY(window);
     QCOMPARE(window->tableModel()->rowCount(), 253);
     QCOMPARE(window->tableModel()->numberOf(0), 1);
+    // An apply in the form shows in the grid at once.
+    child<QLineEdit>(items, QStringLiteral("txtCost"))->setText(QStringLiteral("321"));
+    QTest::mouseClick(child<QPushButton>(items, QStringLiteral("cmdApply")), Qt::LeftButton);
+    QCOMPARE(window->view()->model()->data(cell(window, 0, "cost"), Qt::DisplayRole).toString(),
+             QStringLiteral("321"));
 }
 
 void tst_TableWindow::aTablePastTheEndOfTheFileDoesNotOpen()
