@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace tervik {
@@ -55,6 +56,17 @@ QLabel* fieldLabel(QWidget* parent, int element, const QString& text, QWidget* b
         buddy->setAccessibleName(
             text.trimmed().chopped(text.trimmed().endsWith(QLatin1Char(':')) ? 1 : 0));
     return label;
+}
+
+QTreeWidget* reportList(QWidget* parent, const QString& name, const QStringList& columns)
+{
+    auto* list = new QTreeWidget(parent);
+    list->setObjectName(name);
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setAlternatingRowColors(true);
+    list->setHeaderLabels(columns);
+    return list;
 }
 
 } // namespace tervik

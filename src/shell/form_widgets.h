@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QComboBox;
 class QGroupBox;
 class QTabWidget;
 class QLabel;
 class QLineEdit;
+class QTreeWidget;
 class QWidget;
 
 namespace tervik {
@@ -24,6 +26,9 @@ namespace tervik {
 // A pick-only drop-down list, as wide as contentsLength characters; it never measures all of
 // its rows, which keeps long lists quick to fill.
 [[nodiscard]] QComboBox* pickList(QWidget* parent, const QString& name, int contentsLength);
+// A flat list of rows in columns, for reports (the changes, the history).
+[[nodiscard]] QTreeWidget* reportList(QWidget* parent, const QString& name,
+                                      const QStringList& columns);
 // A field label, element `element` of the form's label array (objectName "lblArr_<element>"),
 // with the control it names as its buddy.
 QLabel* fieldLabel(QWidget* parent, int element, const QString& text, QWidget* buddy);

@@ -1,6 +1,7 @@
 #include "shell/frm_changes.h"
 
 #include "core/compare/image_diff.h"
+#include "shell/form_widgets.h"
 #include "shell/shell_art.h"
 #include "shell/user_prompts.h"
 
@@ -30,13 +31,9 @@ frmChanges::frmChanges(RomFile& rom, UserPrompts& prompts, QWidget* parent)
     setWindowIcon(programIcon());
 
     auto* layout = new QVBoxLayout(this);
-    m_lstChanges = new QTreeWidget(this);
-    m_lstChanges->setObjectName(QStringLiteral("lstChanges"));
-    m_lstChanges->setRootIsDecorated(false);
-    m_lstChanges->setUniformRowHeights(true);
-    m_lstChanges->setAlternatingRowColors(true);
-    m_lstChanges->setHeaderLabels(
-        {tr("Table"), tr("Record"), tr("Field"), tr("Reference"), tr("This Image")});
+    m_lstChanges =
+        reportList(this, QStringLiteral("lstChanges"),
+                   {tr("Table"), tr("Record"), tr("Field"), tr("Reference"), tr("This Image")});
     m_lstChanges->header()->setStretchLastSection(true);
     layout->addWidget(m_lstChanges, 1);
 

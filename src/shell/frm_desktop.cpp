@@ -184,9 +184,14 @@ RomStatus frmDesktop::commit(RomFile& rom, const WriteSet& set)
 {
     const RomStatus status = m_history->commit(rom, set);
     if (status.ok()) {
-        afterStep(set.what == "import" ? "Imported" : "Applied", set.what == "import");
-        emit m_events->recordsWritten(QString::fromStdString(set.table),
-                                      QList<int>(set.records.begin(), set.records.end()));
+        const bool import = set.what == "import";
+        // An import reloads every window that shows its records; an apply only the table
+        // windows, since the form that applied shows what it wrote.
+        afterStep(import ? "Imported" : "Applied", import);
+        if (!import) {
+            emit m_events->recordsWritten(QString::fromStdString(set.table),
+                                          QList<int>(set.records.begin(), set.records.end()));
+        }
     }
     return status;
 }
@@ -225,26 +230,20 @@ void frmDesktop::afterStep(const char* done, bool reloadEditors)
 
 void frmDesktop::updateEditMenu()
 {
-    const auto subjectOf = [this](const history::Entry& e) {
-        return QString::fromStdString(
-            history::describeStep(e, *m_rom, tables::NameLists()).subject());
+    // "Undo Apply: Enemies 1 Insane Cultist", or the plain caption when there is nothing to do.
+    const auto caption = [this](const QString& verb, const history::Entry* step) {
+        if (!step)
+            return tr("%1 Apply").arg(verb);
+        const history::StepWords words = history::describeStep(*step, *m_rom, tables::NameLists());
+        return tr("%1 %2: %3")
+            .arg(verb, QString::fromStdString(words.what), QString::fromStdString(words.subject()));
     };
     const history::Entry* undoable = m_history && m_rom ? m_history->undoable() : nullptr;
     const history::Entry* redoable = m_history && m_rom ? m_history->redoable() : nullptr;
     m_undoAction->setEnabled(undoable != nullptr);
     m_redoAction->setEnabled(redoable != nullptr);
-    m_undoAction->setText(
-        undoable ? tr("Undo %1: %2")
-                       .arg(QString::fromStdString(
-                                history::describeStep(*undoable, *m_rom, tables::NameLists()).what),
-                            subjectOf(*undoable))
-                 : tr("Undo Apply"));
-    m_redoAction->setText(
-        redoable ? tr("Redo %1: %2")
-                       .arg(QString::fromStdString(
-                                history::describeStep(*redoable, *m_rom, tables::NameLists()).what),
-                            subjectOf(*redoable))
-                 : tr("Redo Apply"));
+    m_undoAction->setText(caption(tr("Undo"), undoable));
+    m_redoAction->setText(caption(tr("Redo"), redoable));
     m_historyAction->setEnabled(m_history != nullptr);
     m_exportAction->setEnabled(m_rom != nullptr);
     m_importAction->setEnabled(m_rom != nullptr);
@@ -388,12 +387,7 @@ bool frmDesktop::openRomFile(const std::string& filePath)
     for (const std::string& notice : notices)
         m_prompts.showError(this, QString::fromLocal8Bit(notice));
 
-    auto* tree = new frmMain;
-    tree->setImageDescription(m_rom->layout() == ImageLayout::NoCopierHeader
-                                  ? tr("%1 (no copier header)").arg(name)
-                                  : name);
-    connect(tree, &frmMain::editorRequested, this, &frmDesktop::openEditor);
-    m_tree = host(tree, QSize(), WindowBorder::FixedSingle, QPoint(0, 0));
+    showTree();
     m_compareAction->setEnabled(true);
     updateEditMenu();
     addRecent(filePath);
@@ -614,7 +608,11 @@ void frmDesktop::showTables()
         m_mdiArea->setActiveSubWindow(m_tree);
         return;
     }
-    // Closed with its close box: made again for the image that is open.
+    showTree(); // closed with its close box: made again for the image that is open
+}
+
+void frmDesktop::showTree()
+{
     auto* tree = new frmMain;
     const QString name =
         QFileInfo(QFile::decodeName(QByteArray::fromStdString(m_rom->path()))).fileName();
@@ -667,10 +665,8 @@ void frmDesktop::fixChecksum()
 {
     if (!m_rom)
         return;
-    const std::int64_t start = m_rom->fileOffset(RomPosition(513));
-    std::vector<Byte> game(
-        static_cast<std::size_t>(std::max<std::int64_t>(m_rom->size() - start, 0)));
-    if (const RomStatus read = m_rom->read(RomPosition(513), game); !read.ok()) {
+    std::vector<Byte> game;
+    if (const RomStatus read = m_rom->readGameImage(game); !read.ok()) {
         m_prompts.showError(this, readFailureMessage(*m_rom, read));
         return;
     }
@@ -817,6 +813,17 @@ void frmDesktop::openRecord(const QString& table, int number, const QString& fie
         editor->showRecord(number, field);
 }
 
+namespace {
+// Every table's title, in the order of the descriptions.
+QStringList tableTitles()
+{
+    QStringList titles;
+    for (const tables::TableDescription* t : tables::allTables())
+        titles.append(QString::fromStdString(t->title));
+    return titles;
+}
+} // namespace
+
 void frmDesktop::exportTables()
 {
     if (!m_rom)
@@ -835,9 +842,7 @@ void frmDesktop::exportTables()
     std::string text;
     QString what = tr("all tables");
     if (format == transfer::Format::Csv) {
-        QStringList titles;
-        for (const tables::TableDescription* t : tables::allTables())
-            titles.append(QString::fromStdString(t->title));
+        const QStringList titles = tableTitles();
         const int chosen =
             m_prompts.chooseTable(this, tr("A CSV file holds one table. Which one?"), titles);
         if (chosen < 0)
@@ -890,9 +895,7 @@ void frmDesktop::importTables()
     if (!plan.ok() && *format == transfer::Format::Csv &&
         plan.refusals.front().rfind("The header matches", 0) == 0) {
         // A header that does not name one table: the user names it.
-        QStringList titles;
-        for (const tables::TableDescription* t : tables::allTables())
-            titles.append(QString::fromStdString(t->title));
+        const QStringList titles = tableTitles();
         const int chosen = m_prompts.chooseTable(
             this, tr("Which table does %1 hold?").arg(QFileInfo(path).fileName()), titles);
         if (chosen < 0)

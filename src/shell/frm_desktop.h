@@ -129,6 +129,7 @@ private:
     void rebuildRecentMenu();
     void rebuildWindowMenu();
     void showTables();
+    void showTree();
     void fixChecksum();
     void rememberPosition(QMdiSubWindow* sub);
     void onOpenRom();

@@ -2,6 +2,7 @@
 
 #include "core/history/image_history.h"
 #include "core/history/step_words.h"
+#include "shell/form_widgets.h"
 #include "shell/shell_art.h"
 
 #include <QHBoxLayout>
@@ -26,13 +27,9 @@ frmHistory::frmHistory(RomFile& rom, history::ImageHistory& history, QWidget* pa
     setWindowTitle(tr("History"));
     setWindowIcon(programIcon());
     auto* layout = new QVBoxLayout(this);
-    m_lstHistory = new QTreeWidget(this);
-    m_lstHistory->setObjectName(QStringLiteral("lstHistory"));
-    m_lstHistory->setRootIsDecorated(false);
-    m_lstHistory->setUniformRowHeights(true);
-    m_lstHistory->setAlternatingRowColors(true);
-    m_lstHistory->setHeaderLabels(
-        {tr("Time (UTC)"), tr("What"), tr("Table"), tr("Record"), tr("Changes")});
+    m_lstHistory =
+        reportList(this, QStringLiteral("lstHistory"),
+                   {tr("Time (UTC)"), tr("What"), tr("Table"), tr("Record"), tr("Changes")});
     layout->addWidget(m_lstHistory, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

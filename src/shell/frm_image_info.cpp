@@ -61,9 +61,8 @@ frmImageInfo::frmImageInfo(RomFile& rom, QWidget* parent)
 void frmImageInfo::refresh()
 {
     const std::int64_t size = m_rom.size();
-    const std::int64_t start = m_rom.fileOffset(RomPosition(513));
-    std::vector<Byte> game(static_cast<std::size_t>(std::max<std::int64_t>(size - start, 0)));
-    (void)m_rom.read(RomPosition(513), game);
+    std::vector<Byte> game;
+    (void)m_rom.readGameImage(game);
     m_lblFile->setText(QString::fromLocal8Bit(m_rom.path()));
     m_lblSize->setText(tr("%1 bytes").arg(size));
     switch (m_rom.layout()) {

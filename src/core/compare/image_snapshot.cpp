@@ -22,9 +22,7 @@ ImageSnapshot::Loaded ImageSnapshot::read(const RomFile& rom)
 {
     auto snapshot = std::make_unique<ImageSnapshot>();
     snapshot->m_layout = rom.layout();
-    const std::int64_t length = rom.size() - rom.fileOffset(kGameStart);
-    snapshot->m_game.resize(static_cast<std::size_t>(std::max<std::int64_t>(length, 0)));
-    if (const RomStatus status = rom.read(kGameStart, snapshot->m_game); !status.ok())
+    if (const RomStatus status = rom.readGameImage(snapshot->m_game); !status.ok())
         return Loaded{nullptr, "Could not read " + rom.path() + ": " + status.reason() + "."};
     if (const RomStatus status = rom.checkLength(); !status.ok())
         return Loaded{nullptr, status.reason() + "."};

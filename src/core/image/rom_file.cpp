@@ -247,6 +247,15 @@ RomStatus RomFile::read(RomPosition first, std::span<Byte> bytes) const
     return RomStatus::success();
 }
 
+RomStatus RomFile::readGameImage(std::vector<Byte>& game) const
+{
+    constexpr RomPosition kGameStart{513};
+    game.assign(
+        static_cast<std::size_t>(std::max<std::int64_t>(size() - fileOffset(kGameStart), 0)),
+        Byte{0});
+    return read(kGameStart, game);
+}
+
 RomStatus RomFile::write(RomPosition first, std::span<const Byte> bytes)
 {
     const std::int64_t offset = fileOffset(first);

@@ -141,6 +141,9 @@ public:
     // file fails (the file was shortened since it was opened); positions before its start read
     // as 0. On failure every byte is 0.
     RomStatus read(RomPosition first, std::span<Byte> bytes) const;
+    // The whole game image (the file after its copier header, if it has one) in one read.
+    RomStatus readGameImage(std::vector<Byte>& game) const;
+
     // Writes consecutive bytes in one call; refused whole if any of them lies past either end.
     RomStatus write(RomPosition first, std::span<const Byte> bytes);
 
