@@ -45,6 +45,7 @@ public:
     }
     bool confirm(QWidget*, const QString&) override { return false; }
     EditChoice askAboutEdits(QWidget*, const QString&) override { return EditChoice::Discard; }
+    RecoveryChoice askRecovery(QWidget*, const QString&) override { return RecoveryChoice::Cancel; }
     QString chooseExportFile(QWidget*) override { return QString(); }
     QString chooseImportFile(QWidget*) override { return QString(); }
     int chooseTable(QWidget*, const QString&, const QStringList&) override { return -1; }

@@ -63,6 +63,8 @@ add_library(tervik_core STATIC
     src/core/compare/image_snapshot.cpp
     src/core/compare/image_diff.h
     src/core/compare/image_diff.cpp
+    src/core/history/history_file.h
+    src/core/history/history_file.cpp
     src/core/history/image_history.h
     src/core/history/image_history.cpp
     src/core/history/step_words.h
@@ -87,7 +89,8 @@ add_executable(tervik-sample tools/make_sample.cpp)
 target_link_libraries(tervik-sample PRIVATE tervik_core CLI11::CLI11)
 
 # The command-line program: the core and nothing of Qt.
-add_library(tervik_cli_commands STATIC src/cli/commands.h src/cli/commands.cpp)
+add_library(tervik_cli_commands STATIC src/cli/commands.h src/cli/commands.cpp
+    src/cli/image_access.h src/cli/image_access.cpp src/cli/history_commands.cpp)
 target_compile_definitions(tervik_cli_commands PRIVATE TERVIK_VERSION="${PROJECT_VERSION}")
 target_link_libraries(tervik_cli_commands PUBLIC tervik_core PRIVATE CLI11::CLI11
                       nlohmann_json::nlohmann_json)

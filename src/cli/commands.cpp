@@ -1,8 +1,7 @@
 #include "cli/commands.h"
+#include "cli/image_access.h"
 
 #include "core/compare/image_diff.h"
-#include "core/history/image_history.h"
-#include "core/history/step_words.h"
 #include "core/transfer/table_files.h"
 
 #include <CLI/CLI.hpp>
@@ -16,121 +15,6 @@
 #include <sstream>
 
 namespace tervik::cli {
-
-namespace {
-
-// Loads an image as the editor would, telling on err what the editor would say of it.
-std::unique_ptr<compare::ImageSnapshot> loadImage(const std::string& path, std::ostream& err)
-{
-    compare::ImageSnapshot::Loaded loaded = compare::ImageSnapshot::load(path);
-    if (!loaded.snapshot) {
-        err << loaded.error << "\n";
-        return nullptr;
-    }
-    if (loaded.snapshot->layout() == ImageLayout::Unrecognised) {
-        // The editor asks before it opens such a file; reading it harms nothing, so it is
-        // compared as the editor would read it.
-        err << "tervik-cli: " << path << " does not look like an EarthBound image; it is read "
-            << "as if it had the copier header.\n";
-    }
-    return std::move(loaded.snapshot);
-}
-
-// The image opened for writing, as the editor opens it, with its history.
-struct OpenImage
-{
-    std::unique_ptr<RomFile> rom;
-    std::unique_ptr<history::ImageHistory> history;
-};
-
-std::optional<OpenImage> openImage(const std::string& path, std::ostream& err)
-{
-    RomFile::Opened opened = RomFile::open(path);
-    if (!opened.file) {
-        err << opened.error << "\n";
-        return std::nullopt;
-    }
-    OpenImage image;
-    image.rom = std::move(opened.file);
-    std::vector<std::string> notices;
-    image.history = history::ImageHistory::open(*image.rom, notices);
-    image.rom->setJournal(image.history.get());
-    for (const std::string& notice : notices)
-        err << "tervik-cli: " << notice << "\n";
-    if (!image.history->isOn())
-        err << "tervik-cli: history off: " << image.history->offReason() << "\n";
-    return image;
-}
-
-int undoOrRedo(const std::string& imagePath, bool forward, std::ostream& out, std::ostream& err)
-{
-    auto image = openImage(imagePath, err);
-    if (!image)
-        return kExitRefused;
-    history::ImageHistory& h = *image->history;
-    if (!(forward ? h.redoable() : h.undoable())) {
-        out << "Nothing to " << (forward ? "redo" : "undo") << ".\n";
-        return kExitDiffers;
-    }
-    const RomStatus status = forward ? h.redo(*image->rom) : h.undo(*image->rom);
-    if (!status.ok()) {
-        err << "tervik-cli: " << (forward ? "redo" : "undo") << " refused: " << status.reason()
-            << ".\n";
-        return kExitRefused;
-    }
-    const history::StepWords words =
-        history::describeStep(*h.lastWritten(), *image->rom, history::currentNames(*image->rom));
-    out << (forward ? "Redone: " : "Undone: ") << words.subject() << ", "
-        << words.fieldChanges.size() << (words.fieldChanges.size() == 1 ? " field" : " fields")
-        << (words.fieldChanges.empty() ? "" : ": " + words.changes()) << "\n";
-    return kExitSame;
-}
-
-} // namespace
-
-int history(const std::string& imagePath, bool json, std::ostream& out, std::ostream& err)
-{
-    auto image = openImage(imagePath, err);
-    if (!image)
-        return kExitRefused;
-    const tables::NameLists names = history::currentNames(*image->rom);
-    nlohmann::ordered_json steps = nlohmann::ordered_json::array();
-    const auto& entries = image->history->entries();
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        if (it->state != history::Entry::State::Done)
-            continue;
-        const history::StepWords words = history::describeStep(*it, *image->rom, names);
-        const bool inPlace = image->history->isInPlace(*image->rom, *it);
-        if (json) {
-            steps.push_back({{"id", it->id},
-                             {"time", it->time},
-                             {"what", it->what},
-                             {"table", it->table},
-                             {"records", it->records},
-                             {"record_names", words.records},
-                             {"changes", words.fieldChanges},
-                             {"in_place", inPlace}});
-        } else {
-            out << it->time << "  " << words.what << "  " << words.subject() << ": "
-                << words.changes() << (inPlace ? "" : "  (no longer in the image)") << "\n";
-        }
-    }
-    if (json) {
-        nlohmann::ordered_json document = {{"steps", steps}};
-        out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
-    }
-    return kExitSame;
-}
-
-int undo(const std::string& imagePath, std::ostream& out, std::ostream& err)
-{
-    return undoOrRedo(imagePath, false, out, err);
-}
-
-int redo(const std::string& imagePath, std::ostream& out, std::ostream& err)
-{
-    return undoOrRedo(imagePath, true, out, err);
-}
 
 int exportTables(const std::string& imagePath, const std::string& table, const std::string& format,
                  const std::string& output, std::ostream& out, std::ostream& err)
@@ -183,8 +67,8 @@ int exportTables(const std::string& imagePath, const std::string& table, const s
 }
 
 int importTables(const std::string& imagePath, const std::string& file, bool dryRun,
-                 const std::string& format, const std::string& table, std::ostream& out,
-                 std::ostream& err)
+                 const std::string& format, const std::string& table, bool noHistory,
+                 std::ostream& out, std::ostream& err)
 {
     std::optional<transfer::Format> chosen = format == "csv"    ? transfer::Format::Csv
                                              : format == "json" ? transfer::Format::Json
@@ -201,7 +85,7 @@ int importTables(const std::string& imagePath, const std::string& file, bool dry
     }
     std::ostringstream contents;
     contents << in.rdbuf();
-    auto image = openImage(imagePath, err);
+    auto image = openImage(imagePath, Use{!dryRun, noHistory, false}, err);
     if (!image)
         return kExitRefused;
     const auto snapshot = compare::ImageSnapshot::read(*image->rom);
@@ -302,15 +186,40 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
                            "Import), the table and records, and what changed, field by field; "
                            "a step whose bytes are no longer in the image says so. The history "
                            "is the file IMAGE.tervik-history beside the image.");
+    const char* noHistoryHelp = "write even when the history cannot be written (the step then "
+                                "cannot be undone); without it such a write is refused";
     std::string undoImage;
+    bool undoNoHistory = false;
     CLI::App* undoCommand = app.add_subcommand("undo", "takes back the latest step");
     undoCommand->add_option("IMAGE", undoImage, "the image")->required();
+    undoCommand->add_flag("--no-history", undoNoHistory, noHistoryHelp);
     undoCommand->footer("Exit status: 0 done, 1 nothing to undo, 2 refused (the image no longer "
                         "holds what the step wrote, or the file was refused).");
     std::string redoImage;
+    bool redoNoHistory = false;
     CLI::App* redoCommand = app.add_subcommand("redo", "does the latest undone step again");
     redoCommand->add_option("IMAGE", redoImage, "the image")->required();
+    redoCommand->add_flag("--no-history", redoNoHistory, noHistoryHelp);
     redoCommand->footer("Exit status: 0 done, 1 nothing to redo, 2 refused.");
+    std::string recoverImage;
+    bool recoverFinish = false;
+    bool recoverRollBack = false;
+    bool recoverNoHistory = false;
+    CLI::App* recoverCommand = app.add_subcommand(
+        "recover", "finishes or rolls back a step the program was stopped in the middle of");
+    recoverCommand->add_option("IMAGE", recoverImage, "the image")->required();
+    CLI::Option* finishFlag = recoverCommand->add_flag(
+        "--finish", recoverFinish, "write the step's new values into the records not yet written");
+    CLI::Option* rollBackFlag = recoverCommand->add_flag(
+        "--roll-back", recoverRollBack, "put the old values back into the records already written");
+    finishFlag->excludes(rollBackFlag);
+    recoverCommand->add_flag("--no-history", recoverNoHistory, noHistoryHelp);
+    recoverCommand->footer(
+        "When the program is stopped in the middle of a step of many records (a crash, a kill, a "
+        "power cut), some records hold the new values and the rest the old ones. Every other "
+        "command refuses such an image until it is recovered. Either choice is a step of its own "
+        "that can be undone; positions holding neither value (another program wrote there) are "
+        "named and left as they are. Exit status: 0 done, 1 nothing to recover, 2 refused.");
 
     std::string exportImage;
     std::string exportTable;
@@ -348,6 +257,8 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         ->check(CLI::IsMember({"csv", "json"}));
     importCommand->add_option("--table", importTable,
                               "the table of a CSV file (else its header names it)");
+    bool importNoHistory = false;
+    importCommand->add_flag("--no-history", importNoHistory, noHistoryHelp);
     importCommand->footer(
         "The file may hold some records and some fields only (the number column is required); "
         "what it does not name keeps the image's value. Every cell is checked by the editors' "
@@ -401,14 +312,21 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     if (exportCommand->parsed())
         return exportTables(exportImage, exportTable, exportFormat, exportOutput, out, err);
     if (importCommand->parsed())
-        return importTables(importImage, importFile, importDryRun, importFormat, importTable, out,
-                            err);
+        return importTables(importImage, importFile, importDryRun, importFormat, importTable,
+                            importNoHistory, out, err);
     if (historyCommand->parsed())
         return history(historyImage, historyJson, out, err);
     if (undoCommand->parsed())
-        return undo(undoImage, out, err);
+        return undo(undoImage, undoNoHistory, out, err);
     if (redoCommand->parsed())
-        return redo(redoImage, out, err);
+        return redo(redoImage, redoNoHistory, out, err);
+    if (recoverCommand->parsed()) {
+        if (!recoverFinish && !recoverRollBack) {
+            err << "tervik-cli: recover needs --finish or --roll-back.\n";
+            return kExitRefused;
+        }
+        return recover(recoverImage, recoverFinish, recoverNoHistory, out, err);
+    }
     return kExitRefused;
 }
 

@@ -19,8 +19,13 @@ int diff(const std::string& referencePath, const std::string& imagePath, bool js
 // `tervik-cli history IMAGE [--json]`: the steps of the image's history, newest first.
 int history(const std::string& imagePath, bool json, std::ostream& out, std::ostream& err);
 // `tervik-cli undo IMAGE` and `tervik-cli redo IMAGE`: 0 done, 1 nothing to do, 2 refused.
-int undo(const std::string& imagePath, std::ostream& out, std::ostream& err);
-int redo(const std::string& imagePath, std::ostream& out, std::ostream& err);
+// noHistory writes even when the history cannot be written.
+int undo(const std::string& imagePath, bool noHistory, std::ostream& out, std::ostream& err);
+int redo(const std::string& imagePath, bool noHistory, std::ostream& out, std::ostream& err);
+// `tervik-cli recover IMAGE --finish|--roll-back`: finishes or rolls back a step cut short;
+// 0 done, 1 nothing to recover, 2 refused.
+int recover(const std::string& imagePath, bool finish, bool noHistory, std::ostream& out,
+            std::ostream& err);
 
 // `tervik-cli export IMAGE [--table T] [--format csv|json] [--output FILE]`.
 int exportTables(const std::string& imagePath, const std::string& table, const std::string& format,
@@ -28,8 +33,8 @@ int exportTables(const std::string& imagePath, const std::string& table, const s
 // `tervik-cli import IMAGE FILE [--dry-run] [--format csv|json] [--table T]`: 0 imported (or
 // nothing to change), 2 refused, nothing written.
 int importTables(const std::string& imagePath, const std::string& file, bool dryRun,
-                 const std::string& format, const std::string& table, std::ostream& out,
-                 std::ostream& err);
+                 const std::string& format, const std::string& table, bool noHistory,
+                 std::ostream& out, std::ostream& err);
 
 // The whole command line; what main() runs.
 int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err);

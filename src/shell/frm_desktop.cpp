@@ -182,6 +182,12 @@ bool frmDesktop::settleAllEdits()
 
 RomStatus frmDesktop::commit(RomFile& rom, const WriteSet& set)
 {
+    if (!m_history->isOn() && !m_historyOffTold) {
+        m_historyOffTold = true;
+        m_prompts.showError(this, tr("History off: %1. This write and those after it cannot be "
+                                     "undone.")
+                                      .arg(QString::fromLocal8Bit(m_history->offReason())));
+    }
     const RomStatus status = m_history->commit(rom, set);
     if (status.ok()) {
         const bool import = set.what == "import";
@@ -383,15 +389,47 @@ bool frmDesktop::openRomFile(const std::string& filePath)
     connect(m_events.get(), &ImageEvents::tableViewRequested, this, &frmDesktop::openTable);
     std::vector<std::string> notices;
     m_history = history::ImageHistory::open(*m_rom, notices);
+    // The program writes on without a history, having said so; the command line refuses.
+    m_history->setWritesWithoutHistory(true);
+    m_historyOffTold = false;
     m_rom->setJournal(this);
     for (const std::string& notice : notices)
         m_prompts.showError(this, QString::fromLocal8Bit(notice));
+    if (!m_history->isOn()) {
+        m_prompts.showError(this, tr("History off: %1. Applies are written without it and "
+                                     "cannot be undone.")
+                                      .arg(QString::fromLocal8Bit(m_history->offReason())));
+    }
+    const char* recovered = nullptr;
+    while (const history::Recovery* recovery = m_history->pendingRecovery()) {
+        const auto choice = m_prompts.askRecovery(
+            this, tr("%1\n\nFinish writes the new values into the records not yet written; Roll "
+                     "Back puts the old values back into those already written. Either is a step "
+                     "of its own that can be undone. Cancel closes the image and writes nothing.")
+                      .arg(QString::fromLocal8Bit(recovery->summary())));
+        if (choice == UserPrompts::RecoveryChoice::Cancel) {
+            closeImage();
+            return false;
+        }
+        const bool finish = choice == UserPrompts::RecoveryChoice::Finish;
+        if (const RomStatus status =
+                finish ? m_history->finish(*m_rom) : m_history->rollBack(*m_rom);
+            !status.ok()) {
+            m_prompts.showError(this, tr("Could not write %1: %2. The image was closed.")
+                                          .arg(name, QString::fromLocal8Bit(status.reason())));
+            closeImage();
+            return false;
+        }
+        recovered = finish ? "Finished" : "Rolled back";
+    }
 
     showTree();
     m_compareAction->setEnabled(true);
     updateEditMenu();
     addRecent(filePath);
     m_prompts.setStartFolder(QFileInfo(path).absolutePath());
+    if (recovered)
+        afterStep(recovered, true);
     return true;
 }
 

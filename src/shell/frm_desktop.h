@@ -154,6 +154,7 @@ private:
     std::unique_ptr<RomFile> m_rom;
     std::unique_ptr<ImageEvents> m_events;
     std::unique_ptr<history::ImageHistory> m_history;
+    bool m_historyOffTold = false; // the first apply without a history has said so
     QPointer<QMdiSubWindow> m_tree;
     QPointer<QMdiSubWindow> m_changes;
     QPointer<QMdiSubWindow> m_historyWindow;

@@ -1,17 +1,71 @@
 #pragma once
 
+#include <QAbstractTableModel>
 #include <QWidget>
-#include <functional>
+
+#include <memory>
+#include <vector>
 
 class QPushButton;
-class QTreeWidget;
+class QTreeView;
 
 namespace tervik {
 
 class RomFile;
 namespace history {
 class ImageHistory;
-}
+class StepReader;
+} // namespace history
+
+// The steps of an image's history as rows, newest first, read from the history file a batch at
+// a time as the view scrolls to them, so that a long history opens as fast as a short one.
+class HistoryModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Role
+    {
+        IdRole = Qt::UserRole,
+    };
+    enum Column
+    {
+        TimeColumn,
+        WhatColumn,
+        TableColumn,
+        RecordColumn,
+        ChangesColumn,
+        ColumnCount
+    };
+
+    HistoryModel(RomFile& rom, history::ImageHistory& history, QObject* parent = nullptr);
+    ~HistoryModel() override;
+
+    // Reads the steps afresh, from the newest.
+    void reload();
+    // The row of the step with this id among the rows read so far; -1 when not read.
+    [[nodiscard]] int rowOf(quint64 id) const;
+
+    [[nodiscard]] int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    [[nodiscard]] int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
+    [[nodiscard]] QVariant headerData(int section, Qt::Orientation orientation,
+                                      int role) const override;
+    [[nodiscard]] bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
+private:
+    struct Row
+    {
+        quint64 id = 0;
+        QString texts[ColumnCount];
+    };
+    RomFile& m_rom;
+    history::ImageHistory& m_history;
+    std::unique_ptr<history::StepReader> m_reader;
+    bool m_atEnd = false;
+    std::vector<Row> m_rows;
+};
 
 // The History window: every step of the image's history, newest first, each with what it
 // changed field by field; "Revert to Before This" undoes a step and every later one.
@@ -21,24 +75,21 @@ class frmHistory : public QWidget
 
 public:
     static constexpr QSize kWindowSize{760, 420};
-    enum Role
-    {
-        IdRole = Qt::UserRole,
-    };
+    static constexpr int IdRole = HistoryModel::IdRole;
 
     frmHistory(RomFile& rom, history::ImageHistory& history, QWidget* parent = nullptr);
 
-    // Lists the steps afresh.
+    // Lists the steps afresh, keeping the chosen one chosen.
     void refresh();
+    [[nodiscard]] HistoryModel* model() const { return m_model; }
 
 signals:
     // "Revert to Before This" on the step with this id.
     void revertRequested(quint64 id);
 
 private:
-    RomFile& m_rom;
-    history::ImageHistory& m_history;
-    QTreeWidget* m_lstHistory = nullptr;
+    HistoryModel* m_model = nullptr;
+    QTreeView* m_lstHistory = nullptr;
     QPushButton* m_cmdRevert = nullptr;
 };
 

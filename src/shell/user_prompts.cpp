@@ -76,6 +76,23 @@ UserPrompts::EditChoice DialogPrompts::askAboutEdits(QWidget* parent, const QStr
     return EditChoice::Cancel;
 }
 
+UserPrompts::RecoveryChoice DialogPrompts::askRecovery(QWidget* parent, const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), text,
+                    QMessageBox::NoButton, parent);
+    QPushButton* finish = box.addButton(tr("Finish"), QMessageBox::AcceptRole);
+    QPushButton* rollBack = box.addButton(tr("Roll Back"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == finish)
+        return RecoveryChoice::Finish;
+    if (box.clickedButton() == rollBack)
+        return RecoveryChoice::RollBack;
+    return RecoveryChoice::Cancel;
+}
+
 namespace {
 const QString kTableFilters = QStringLiteral("CSV files (*.csv);;JSON files (*.json)");
 } // namespace

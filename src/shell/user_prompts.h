@@ -36,6 +36,16 @@ public:
     // Asks "Apply", "Discard" or "Cancel" (the default).
     [[nodiscard]] virtual EditChoice askAboutEdits(QWidget* parent, const QString& text) = 0;
 
+    // What to do with a step the program was stopped in the middle of.
+    enum class RecoveryChoice
+    {
+        Finish,
+        RollBack,
+        Cancel,
+    };
+    // Asks "Finish", "Roll Back" or "Cancel" (the default).
+    [[nodiscard]] virtual RecoveryChoice askRecovery(QWidget* parent, const QString& text) = 0;
+
     // The save dialog of "Export Tables..." and the open dialog of "Import Tables...", with the
     // filters "CSV files (*.csv)" and "JSON files (*.json)"; empty when cancelled.
     [[nodiscard]] virtual QString chooseExportFile(QWidget* parent) = 0;
@@ -60,6 +70,7 @@ public:
     void showError(QWidget* parent, const QString& text) override;
     bool confirm(QWidget* parent, const QString& text) override;
     EditChoice askAboutEdits(QWidget* parent, const QString& text) override;
+    RecoveryChoice askRecovery(QWidget* parent, const QString& text) override;
     QString chooseExportFile(QWidget* parent) override;
     QString chooseImportFile(QWidget* parent) override;
     int chooseTable(QWidget* parent, const QString& question, const QStringList& tables) override;

@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <filesystem>
 #include <fstream>
@@ -137,21 +137,25 @@ void tst_History::theHistoryListsEveryStepAndRevertsToBeforeOne()
     auto* window = qobject_cast<frmHistory*>(m_desktop->desktop->historyWindow());
     QVERIFY(window);
     QCOMPARE(window->windowTitle(), QStringLiteral("History"));
-    auto* list = child<QTreeWidget>(window, QStringLiteral("lstHistory"));
-    QCOMPARE(list->topLevelItemCount(), 3);
-    QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("Apply")); // newest first
-    QCOMPARE(list->topLevelItem(0)->text(2), QStringLiteral("Enemies"));
-    QCOMPARE(list->topLevelItem(0)->text(3), QStringLiteral("1 Enemy1"));
-    QCOMPARE(list->topLevelItem(0)->text(4), QStringLiteral("hp 6 -> 7"));
-    QCOMPARE(list->topLevelItem(2)->text(4), QStringLiteral("hp 0 -> 5"));
+    auto* list = child<QTreeView>(window, QStringLiteral("lstHistory"));
+    QAbstractItemModel* rows = list->model();
+    const auto cell = [rows](int row, int column) {
+        return rows->index(row, column).data().toString();
+    };
+    QCOMPARE(rows->rowCount(), 3);
+    QCOMPARE(cell(0, 1), QStringLiteral("Apply")); // newest first
+    QCOMPARE(cell(0, 2), QStringLiteral("Enemies"));
+    QCOMPARE(cell(0, 3), QStringLiteral("1 Enemy1"));
+    QCOMPARE(cell(0, 4), QStringLiteral("hp 6 -> 7"));
+    QCOMPARE(cell(2, 4), QStringLiteral("hp 0 -> 5"));
 
-    list->setCurrentItem(list->topLevelItem(1)); // the second apply: it and the later one go
+    list->setCurrentIndex(rows->index(1, 0)); // the second apply: it and the later one go
     QTest::mouseClick(child<QPushButton>(window, QStringLiteral("cmdRevert")), Qt::LeftButton);
     QVERIFY(m_desktop->prompts.errors.isEmpty());
     QCOMPARE(m_image->at(kEnemy1Hp), Byte{5});
-    QCOMPARE(list->topLevelItemCount(), 4);
-    QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("Revert"));
-    QVERIFY(list->topLevelItem(1)->text(1).contains(QStringLiteral("no longer in the image")));
+    QCOMPARE(rows->rowCount(), 4);
+    QCOMPARE(cell(0, 1), QStringLiteral("Revert"));
+    QVERIFY(cell(1, 1).contains(QStringLiteral("no longer in the image")));
     QCOMPARE(control<QLineEdit>("txtHP")->text(), QStringLiteral("5")); // the editor reloaded
     action("mnuUndo")->trigger();                                       // the revert is one step
     QCOMPARE(m_image->at(kEnemy1Hp), Byte{7});
@@ -312,11 +316,22 @@ void tst_History::aHistoryThatCannotBeWrittenIsOff()
     m_window = m_desktop->openEditor(QStringLiteral("root|enemies"));
     auto* state = m_desktop->desktop->findChild<QLabel*>(QStringLiteral("lblHistoryState"));
     QVERIFY2(state->text().startsWith(QStringLiteral("History off: ")), qPrintable(state->text()));
+    // Said once when the image opens and again on the first apply, not on every apply.
+    QCOMPARE(m_desktop->prompts.errors.size(), 1);
+    QVERIFY2(m_desktop->prompts.errors[0].contains(QStringLiteral("cannot be undone")),
+             qPrintable(m_desktop->prompts.errors[0]));
     setText("txtHP", QStringLiteral("120"));
     apply();
     QCOMPARE(m_image->at(kEnemy1Hp), Byte{120}); // still written
+    QCOMPARE(m_desktop->prompts.errors.size(), 2);
+    QVERIFY(m_desktop->prompts.errors[1].contains(QStringLiteral("tervik-history")));
+    setText("txtHP", QStringLiteral("121"));
+    apply();
+    QCOMPARE(m_image->at(kEnemy1Hp), Byte{121});
+    QCOMPARE(m_desktop->prompts.errors.size(), 2);
     QVERIFY(!action("mnuUndo")->isEnabled());
     QCOMPARE(statusText(), QStringLiteral("Applied: Enemies 1, 1 field"));
+    m_desktop->prompts.errors.clear();
 }
 
 QTEST_MAIN(tst_History)

@@ -31,6 +31,12 @@ public:
         return editAnswers.isEmpty() ? EditChoice::Discard : editAnswers.dequeue();
     }
 
+    RecoveryChoice askRecovery(QWidget*, const QString& text) override
+    {
+        recoveryQuestions.append(text);
+        return recoveryAnswer;
+    }
+
     QString chooseExportFile(QWidget* parent) override { return chooseImageFile(parent); }
     QString chooseImportFile(QWidget* parent) override { return chooseImageFile(parent); }
     int chooseTable(QWidget*, const QString& question, const QStringList&) override
@@ -51,6 +57,8 @@ public:
     // Answers to the unapplied-edits question, in turn; Discard once they run dry.
     QQueue<EditChoice> editAnswers;
     QStringList editQuestions;
+    RecoveryChoice recoveryAnswer = RecoveryChoice::Cancel;
+    QStringList recoveryQuestions;
     bool answerYes = false;
     int fileDialogs = 0;
     QStringList errors;

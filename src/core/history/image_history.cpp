@@ -1,32 +1,26 @@
 #include "core/history/image_history.h"
 
-#include "core/codec/field_input.h"
 #include "core/tables/field.h"
-
-#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace tervik::history {
 
-// The history file, a line per record, each ending in the CRC-32 of what stands before it:
-//   B <id> <time> <what> <table> <records> <target> <count> <position>:<before>:<after> ... <crc>
-//   D <id> <crc>   the entry is done        X <id> <crc>   dropped: the image never got it
-//   U <id> <crc>   neither before nor after was found in the image when it was settled
-// Bytes are in hexadecimal, positions in decimal, "-" stands for an empty table or record list.
-
 namespace {
 
 StopPoint g_stopPoint = StopPoint::None;
+int g_stopCount = 1;
+bool g_flushing = true;
+
+// A checkpoint after this many steps keeps what an open reads short.
+constexpr int kCheckpointEvery = 200;
 
 void stopHere(StopPoint point)
 {
@@ -39,61 +33,6 @@ std::string systemReason(int error)
     return std::strerror(error);
 }
 
-std::string crcText(std::string_view text)
-{
-    const uLong crc =
-        ::crc32(0L, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()));
-    char buffer[9];
-    std::snprintf(buffer, sizeof buffer, "%08lx", static_cast<unsigned long>(crc & 0xFFFFFFFFu));
-    return buffer;
-}
-
-std::string hexOf(const std::vector<Byte>& bytes)
-{
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    text.reserve(bytes.size() * 2);
-    for (const Byte b : bytes) {
-        text += kDigits[b >> 4];
-        text += kDigits[b & 15];
-    }
-    return text;
-}
-
-bool bytesOf(std::string_view text, std::vector<Byte>& bytes)
-{
-    if (text.size() % 2 != 0)
-        return false;
-    bytes.resize(text.size() / 2);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const int high = hexDigitValue(text[2 * i]);
-        const int low = hexDigitValue(text[2 * i + 1]);
-        if (high < 0 || low < 0)
-            return false;
-        bytes[i] = static_cast<Byte>(high * 16 + low);
-    }
-    return true;
-}
-
-template <typename Number> bool numberOf(std::string_view text, Number& value)
-{
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    return result.ec == std::errc() && result.ptr == text.data() + text.size();
-}
-
-std::vector<std::string_view> splitSpaces(std::string_view text)
-{
-    std::vector<std::string_view> parts;
-    while (!text.empty()) {
-        const auto space = text.find(' ');
-        parts.push_back(text.substr(0, space));
-        if (space == std::string_view::npos)
-            break;
-        text.remove_prefix(space + 1);
-    }
-    return parts;
-}
-
 std::string nowUtc()
 {
     const std::time_t now = std::time(nullptr);
@@ -104,60 +43,12 @@ std::string nowUtc()
     return buffer;
 }
 
-std::string beginLine(const Entry& e)
+std::string folderOf(const std::string& path)
 {
-    std::string records;
-    for (const int r : e.records)
-        records += (records.empty() ? "" : ",") + std::to_string(r);
-    std::string line = "B " + std::to_string(e.id) + " " + e.time + " " + e.what + " " +
-                       (e.table.empty() ? "-" : e.table) + " " + (records.empty() ? "-" : records) +
-                       " " + std::to_string(e.target) + " " + std::to_string(e.spans.size());
-    for (const Span& s : e.spans) {
-        line +=
-            " " + std::to_string(s.position.value()) + ":" + hexOf(s.before) + ":" + hexOf(s.after);
-    }
-    return line;
-}
-
-// One line's fields, or false when the line is not one of ours.
-bool parseBegin(const std::vector<std::string_view>& parts, Entry& e)
-{
-    if (parts.size() < 8 || !numberOf(parts[1], e.id) || !numberOf(parts[6], e.target))
-        return false;
-    e.time = std::string(parts[2]);
-    e.what = std::string(parts[3]);
-    e.table = parts[4] == "-" ? std::string() : std::string(parts[4]);
-    if (parts[5] != "-") {
-        std::string_view list = parts[5];
-        while (!list.empty()) {
-            const auto comma = list.find(',');
-            int record = 0;
-            if (!numberOf(list.substr(0, comma), record))
-                return false;
-            e.records.push_back(record);
-            if (comma == std::string_view::npos)
-                break;
-            list.remove_prefix(comma + 1);
-        }
-    }
-    std::size_t count = 0;
-    if (!numberOf(parts[7], count) || parts.size() != 8 + count)
-        return false;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string_view span = parts[8 + i];
-        const auto first = span.find(':');
-        const auto second = span.find(':', first + 1);
-        std::int32_t position = 0;
-        Span s;
-        if (first == std::string_view::npos || second == std::string_view::npos ||
-            !numberOf(span.substr(0, first), position) ||
-            !bytesOf(span.substr(first + 1, second - first - 1), s.before) ||
-            !bytesOf(span.substr(second + 1), s.after) || s.before.size() != s.after.size())
-            return false;
-        s.position = RomPosition(position);
-        e.spans.push_back(std::move(s));
-    }
-    return true;
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // The runs of bytes a write changes, gaps of a few unchanged bytes kept inside a run.
@@ -189,17 +80,117 @@ void addChangedRuns(RomPosition first, const std::vector<Byte>& before,
     }
 }
 
-bool imageHolds(const RomFile& rom, RomPosition position, const std::vector<Byte>& bytes)
+// The record a position belongs to, as "enemies 12", or the position itself outside the tables.
+std::string recordKey(RomPosition position)
 {
-    std::vector<Byte> now(bytes.size());
-    return rom.read(position, now).ok() && now == bytes;
+    for (const tables::TableDescription* table : tables::allTables()) {
+        const std::int32_t offset = position - table->firstRecord;
+        if (offset >= 0 && offset < table->recordSize * table->count)
+            return table->key + " " + std::to_string(offset / table->recordSize);
+    }
+    return "at " + std::to_string(position.value());
+}
+
+// How a step's bytes stand in the image now: each byte the step changed holds its new value, its
+// old one, or neither.
+struct Tally
+{
+    std::size_t newBytes = 0;
+    std::size_t oldBytes = 0;
+    std::size_t foreignBytes = 0;
+    std::vector<std::string> foreign; // the fields holding neither, in order, each once
+    int recordsWritten = 0;
+    int recordsTotal = 0;
+};
+
+Tally tally(const RomFile& rom, const Entry& e)
+{
+    Tally t;
+    std::map<std::string, bool> records; // record -> every changed byte holds its new value
+    for (const Span& s : e.spans) {
+        std::vector<Byte> now(s.after.size());
+        const bool readable = rom.read(s.position, now).ok();
+        for (std::size_t k = 0; k < now.size(); ++k) {
+            if (s.before[k] == s.after[k])
+                continue;
+            const RomPosition at = s.position + static_cast<std::int32_t>(k);
+            const std::string key = recordKey(at);
+            auto [record, added] = records.emplace(key, true);
+            if (readable && now[k] == s.after[k]) {
+                ++t.newBytes;
+                continue;
+            }
+            record->second = false;
+            if (readable && now[k] == s.before[k]) {
+                ++t.oldBytes;
+                continue;
+            }
+            ++t.foreignBytes;
+            const std::string where = describePosition(at);
+            if (std::find(t.foreign.begin(), t.foreign.end(), where) == t.foreign.end())
+                t.foreign.push_back(where);
+        }
+    }
+    t.recordsTotal = static_cast<int>(records.size());
+    t.recordsWritten = static_cast<int>(
+        std::count_if(records.begin(), records.end(), [](const auto& r) { return r.second; }));
+    return t;
+}
+
+// The bytes that take the image from what it holds at the step's positions to the step's bytes
+// before it (towardsAfter false) or after it. Each position must hold the bytes at the other
+// end, or for a step cut short either end; false and the position where it does not.
+bool planTowards(const RomFile& rom, const Entry& step, bool towardsAfter, std::vector<Span>& out,
+                 RomPosition& refused)
+{
+    const bool eitherEnd = step.state == Entry::State::Interrupted;
+    for (const Span& s : step.spans) {
+        std::vector<Byte> now(s.after.size());
+        if (!rom.read(s.position, now).ok()) {
+            refused = s.position;
+            return false;
+        }
+        const std::vector<Byte>& from = towardsAfter ? s.before : s.after;
+        const std::vector<Byte>& to = towardsAfter ? s.after : s.before;
+        for (std::size_t k = 0; k < now.size(); ++k) {
+            if (now[k] != from[k] && !(eitherEnd && now[k] == to[k])) {
+                refused = s.position + static_cast<std::int32_t>(k);
+                return false;
+            }
+        }
+        addChangedRuns(s.position, now, to, out);
+    }
+    return true;
+}
+
+bool isListed(Entry::State state)
+{
+    return state == Entry::State::Done || state == Entry::State::Interrupted ||
+           state == Entry::State::Unknown;
+}
+
+std::string tableWords(const std::string& key)
+{
+    const tables::TableDescription* table = tables::findTable(key);
+    return table ? table->title : std::string("several tables");
+}
+
+std::string plural(std::size_t count, const std::string& one, const std::string& many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 } // namespace
 
-void setStopPoint(StopPoint point)
+void setStopPoint(StopPoint point, int count)
 {
     g_stopPoint = point;
+    g_stopCount = count;
+}
+
+void setFlushing(bool on)
+{
+    g_flushing = on;
 }
 
 std::string describePosition(RomPosition position)
@@ -219,14 +210,50 @@ std::string describePosition(RomPosition position)
     return "position " + std::to_string(position.value());
 }
 
+std::string Recovery::summary() const
+{
+    std::string text = "The " + step.what + " of " +
+                       plural(step.records.size(), "record", "records") + " into " +
+                       tableWords(step.table) + " (step " + std::to_string(step.id) + " of " +
+                       step.time + ") was interrupted: " + std::to_string(recordsWritten) + " of " +
+                       plural(static_cast<std::size_t>(recordsTotal), "record", "records") +
+                       " were written, the rest hold their old values.";
+    if (!foreign.empty()) {
+        std::string names;
+        for (const std::string& f : foreign)
+            names += (names.empty() ? "" : "; ") + f;
+        text += " These hold neither the old nor the new values (another program wrote there) "
+                "and are left as they are: " +
+                names + ".";
+    }
+    return text;
+}
+
+std::string stateText(const Entry& entry)
+{
+    switch (entry.state) {
+    case Entry::State::Interrupted:
+        return "interrupted: " + std::to_string(entry.recordsWritten) + " of " +
+               plural(static_cast<std::size_t>(entry.recordsTotal), "record", "records") +
+               " written";
+    case Entry::State::Unknown:
+        return "unknown: the image held neither its old nor its new values";
+    case Entry::State::Started:
+        return "started, not settled";
+    case Entry::State::Dropped:
+        return "dropped: never written";
+    case Entry::State::Done:
+        break;
+    }
+    return std::string();
+}
+
 std::string ImageHistory::historyPath(const std::string& imagePath)
 {
     return imagePath + ".tervik-history";
 }
 
-ImageHistory::ImageHistory(std::string path, std::string offReason)
-    : m_path(std::move(path)), m_offReason(std::move(offReason))
-{}
+ImageHistory::ImageHistory(std::string path, Mode mode) : m_path(std::move(path)), m_mode(mode) {}
 
 ImageHistory::~ImageHistory()
 {
@@ -234,186 +261,420 @@ ImageHistory::~ImageHistory()
         ::close(m_descriptor);
 }
 
-std::unique_ptr<ImageHistory> ImageHistory::open(RomFile& rom, std::vector<std::string>& notices)
+std::unique_ptr<ImageHistory> ImageHistory::open(RomFile& rom, std::vector<std::string>& notices,
+                                                 Mode mode)
 {
     const std::string path = historyPath(rom.path());
-    std::unique_ptr<ImageHistory> history(new ImageHistory(path, std::string()));
+    std::unique_ptr<ImageHistory> h(new ImageHistory(path, mode));
+    const std::string cannotWrite = "the history " + path + " cannot be written: ";
 
-    std::string contents;
     struct stat info
     {};
-    if (::stat(path.c_str(), &info) == 0) {
-        if (!S_ISREG(info.st_mode)) {
-            history->turnOff("cannot use " + path + ": it is not a regular file");
-            return history;
+    if (::lstat(path.c_str(), &info) != 0) {
+        if (errno != ENOENT) {
+            h->turnOff(cannotWrite + systemReason(errno));
+        } else if (mode == Mode::ReadWrite && ::access(folderOf(path).c_str(), W_OK | X_OK) != 0) {
+            h->turnOff(cannotWrite + systemReason(errno)); // made at the first write: not here
         }
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            history->turnOff("cannot read " + path + ": " + systemReason(errno));
-            return history;
-        }
-        std::ostringstream buffer;
-        buffer << in.rdbuf();
-        contents = buffer.str();
+        h->findRecovery(rom);
+        return h;
     }
-
-    // Whole lines with a good checksum are trusted; the first that is not ends the history.
-    std::size_t good = 0;
-    while (good < contents.size()) {
-        const auto newline = contents.find('\n', good);
-        if (newline == std::string::npos)
-            break; // a torn last line
-        const std::string_view line(contents.data() + good, newline - good);
-        const auto lastSpace = line.rfind(' ');
-        if (lastSpace == std::string_view::npos ||
-            crcText(line.substr(0, lastSpace)) != line.substr(lastSpace + 1))
-            break;
-        const auto parts = splitSpaces(line.substr(0, lastSpace));
-        if (parts.empty())
-            break;
-        bool understood = false;
-        if (parts[0] == "B") {
-            Entry e;
-            understood = parseBegin(parts, e);
-            if (understood) {
-                history->m_nextId = std::max(history->m_nextId, e.id + 1);
-                history->m_entries.push_back(std::move(e));
-            }
-        } else if (parts.size() == 2 && (parts[0] == "D" || parts[0] == "X" || parts[0] == "U")) {
-            std::uint64_t id = 0;
-            understood = numberOf(parts[1], id);
-            for (auto it = history->m_entries.rbegin(); understood; ++it) {
-                if (it == history->m_entries.rend()) {
-                    understood = false;
-                    break;
-                }
-                if (it->id == id) {
-                    it->state = parts[0] == "D"   ? Entry::State::Done
-                                : parts[0] == "X" ? Entry::State::Dropped
-                                                  : Entry::State::Unknown;
-                    break;
-                }
-            }
-        }
-        if (!understood)
-            break;
-        good = newline + 1;
+    // Never followed: a link could make every write of the history land in another file.
+    if (S_ISLNK(info.st_mode)) {
+        h->turnOff("the history " + path + " is a symbolic link, which is never followed");
+        return h;
     }
-
-    if (good < contents.size()) {
-        // Never trusted: kept aside for whoever wants to look, and cut from the history so that
-        // new entries follow the last good one.
-        const std::string aside = path + ".set-aside";
-        std::ofstream(aside, std::ios::binary | std::ios::app)
-            .write(contents.data() + good, static_cast<std::streamsize>(contents.size() - good));
-        if (::truncate(path.c_str(), static_cast<off_t>(good)) != 0) {
-            history->turnOff("cannot mend " + path + ": " + systemReason(errno));
-            return history;
-        }
-        notices.push_back("The history " + path + " ended in " +
-                          std::to_string(contents.size() - good) +
-                          " bytes that are not whole entries (a write cut short, or bytes "
-                          "another program added). They are not trusted and were set aside in " +
-                          aside + ".");
+    if (!S_ISREG(info.st_mode)) {
+        h->turnOff("the history " + path + " is not a regular file");
+        return h;
     }
-
-    // An entry left started: the image's bytes say whether its write happened.
-    for (Entry& e : history->m_entries) {
-        if (e.state != Entry::State::Started)
-            continue;
-        const bool after = std::all_of(e.spans.begin(), e.spans.end(), [&rom](const Span& s) {
-            return imageHolds(rom, s.position, s.after);
-        });
-        const bool before = std::all_of(e.spans.begin(), e.spans.end(), [&rom](const Span& s) {
-            return imageHolds(rom, s.position, s.before);
-        });
-        const char* mark = after ? "D" : before ? "X" : "U";
-        if (RomStatus status = history->append(std::string(mark) + " " + std::to_string(e.id));
-            !status.ok())
-            return history;
-        e.state = after    ? Entry::State::Done
-                  : before ? Entry::State::Dropped
-                           : Entry::State::Unknown;
-        if (!after && !before) {
-            std::string where = e.spans.empty() ? e.table : describePosition(e.spans[0].position);
-            notices.push_back("The last write before the program stopped (" + e.what + " of " +
-                              where + ") may not have been finished: the image holds neither " +
-                              "the bytes before it nor those after it. Check that record; " +
-                              "nothing was written.");
-        }
+    int descriptor = -1;
+    if (mode == Mode::ReadWrite) {
+        descriptor = ::open(path.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+        if (descriptor < 0)
+            h->turnOff(cannotWrite + systemReason(errno));
+        else
+            h->m_canAppend = true;
     }
-    history->rebuildStacks();
-    return history;
+    if (descriptor < 0)
+        descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) {
+        h->turnOff("the history " + path + " cannot be read: " + systemReason(errno));
+        return h;
+    }
+    h->m_descriptor = descriptor;
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        h->m_canAppend = false;
+        h->turnOff("the history " + path + " is not a regular file");
+        return h;
+    }
+    if (mode == Mode::ReadOnly)
+        h->turnOff("the history " + path + " is open for reading only");
+    h->load(rom, notices);
+    h->settleStarted(rom, notices);
+    h->findRecovery(rom);
+    h->maybeCheckpoint();
+    return h;
 }
 
-void ImageHistory::turnOff(const std::string& reason)
+void ImageHistory::load(RomFile&, std::vector<std::string>& notices)
 {
-    m_offReason = reason;
-    if (m_descriptor >= 0)
+    const LineReader reader(m_descriptor);
+    const std::int64_t size = reader.size();
+    // The end of the last whole line: anything after it is a torn write.
+    std::int64_t whole = size;
+    {
+        std::int64_t start = 0;
+        std::string last;
+        if (size > 0 && reader.read(size - 1, size, last) && last != "\n")
+            whole = reader.lineBefore(size + 1, start) ? start : 0;
+    }
+
+    // From the end back to the last good checkpoint; the lines after it are read in full.
+    struct Raw
+    {
+        std::int64_t offset;
+        std::string text;
+    };
+    std::vector<Raw> tail;
+    std::int64_t at = whole;
+    std::int64_t start = 0;
+    while (auto text = reader.lineBefore(at, start)) {
+        if (text->starts_with("K ")) {
+            Line line = parseLine(*text);
+            if (line.kind == Line::Kind::Checkpoint) {
+                m_state = std::move(line.checkpoint);
+                break;
+            }
+        }
+        tail.push_back(Raw{start, std::move(*text)});
+        at = start;
+    }
+    std::reverse(tail.begin(), tail.end());
+
+    std::vector<const Raw*> damaged;
+    std::set<std::uint64_t> damagedSteps;
+    std::vector<const Raw*> good;
+    for (const Raw& raw : tail) {
+        Line line = parseLine(raw.text);
+        bool ok = false;
+        if (line.kind == Line::Kind::Begin && line.entry.id >= m_state.nextId) {
+            m_state.nextId = line.entry.id + 1;
+            ++m_sinceCheckpoint;
+            m_cache[line.entry.id] = std::move(line.entry);
+            ok = true;
+        } else if (line.kind == Line::Kind::Mark) {
+            const auto it = m_cache.find(line.entry.id);
+            if (it != m_cache.end() && it->second.state == Entry::State::Started) {
+                it->second.state = line.entry.state;
+                it->second.recordsWritten = line.entry.recordsWritten;
+                it->second.recordsTotal = line.entry.recordsTotal;
+                applyToStacks(it->second);
+                ok = true;
+            } else {
+                line.damagedId = line.entry.id; // the mark of a step set aside, or twice
+            }
+        }
+        if (ok) {
+            good.push_back(&raw);
+        } else {
+            damaged.push_back(&raw);
+            if (line.damagedId != 0)
+                damagedSteps.insert(line.damagedId);
+        }
+    }
+    if (damaged.empty() && whole == size)
+        return;
+
+    std::size_t asideBytes = static_cast<std::size_t>(size - whole);
+    for (const Raw* raw : damaged)
+        asideBytes += raw->text.size() + 1;
+    std::string steps;
+    for (const std::uint64_t id : damagedSteps)
+        steps += (steps.empty() ? "" : ", ") + std::to_string(id);
+    const std::string what =
+        damaged.empty()
+            ? "ended in " + plural(asideBytes, "byte", "bytes") +
+                  " that are not a whole entry (a write cut short, or bytes another program "
+                  "added)"
+            : "held " + plural(damaged.size(), "damaged line", "damaged lines") +
+                  (steps.empty() ? std::string() : " (of step " + steps + ")") +
+                  (whole < size ? " and a torn end" : "") +
+                  " (a write cut short, or bytes another program changed)";
+    if (m_mode == Mode::ReadOnly || !m_canAppend) {
+        notices.push_back("The history " + m_path + " " + what +
+                          ". They are not trusted; the steps after them are kept.");
+        return;
+    }
+
+    // Kept aside for whoever wants to look, and cut from the history, so that the whole lines
+    // after a damaged one stay undoable and new entries follow the last good one.
+    const std::string aside = m_path + ".set-aside";
+    std::string asideText;
+    for (const Raw* raw : damaged)
+        asideText += raw->text + "\n";
+    if (whole < size) {
+        std::string torn;
+        if (reader.read(whole, size, torn))
+            asideText += torn;
+    }
+    const int asideFile =
+        ::open(aside.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (asideFile >= 0) {
+        (void)!::write(asideFile, asideText.data(), asideText.size());
+        ::close(asideFile);
+    }
+    if (damaged.empty()) {
+        if (::ftruncate(m_descriptor, static_cast<off_t>(whole)) != 0)
+            turnOff("cannot mend " + m_path + ": " + systemReason(errno));
+    } else {
+        // Written beside it and moved over it, so that a stop in between loses nothing.
+        const std::int64_t firstBad = damaged.front()->offset;
+        std::string contents;
+        if (!reader.read(0, firstBad, contents)) {
+            turnOff("cannot mend " + m_path + ": " + systemReason(errno));
+            return;
+        }
+        for (const Raw* raw : good) {
+            if (raw->offset > firstBad)
+                contents += raw->text + "\n";
+        }
+        const std::string mending = m_path + ".mending";
+        ::unlink(mending.c_str());
+        const int out = ::open(mending.c_str(),
+                               O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        bool written = out >= 0;
+        for (std::size_t done = 0; written && done < contents.size();) {
+            const ssize_t put = ::write(out, contents.data() + done, contents.size() - done);
+            if (put < 0 && errno == EINTR)
+                continue;
+            written = put > 0;
+            done += put > 0 ? static_cast<std::size_t>(put) : 0;
+        }
+        written = written && ::fsync(out) == 0 && ::rename(mending.c_str(), m_path.c_str()) == 0;
+        if (!written) {
+            turnOff("cannot mend " + m_path + ": " + systemReason(errno));
+            if (out >= 0)
+                ::close(out);
+            ::unlink(mending.c_str());
+            return;
+        }
+        const int folder = ::open(folderOf(m_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0) {
+            (void)::fsync(folder);
+            ::close(folder);
+        }
         ::close(m_descriptor);
-    m_descriptor = -1;
+        m_descriptor = out;
+    }
+    notices.push_back("The history " + m_path + " " + what +
+                      ". They are not trusted and were set aside in " + aside +
+                      (damaged.empty() ? "." : "; the steps after them are kept."));
 }
 
-RomStatus ImageHistory::append(const std::string& line)
+// A step left started is settled by the image's bytes: done when the image holds all its new
+// bytes, dropped when it holds all the old ones, interrupted when some of each (it is then
+// offered to be finished or rolled back), and unknown when another program wrote there.
+void ImageHistory::settle(const RomFile& rom, Entry& e, std::vector<std::string>& notices)
+{
+    const Tally t = tally(rom, e);
+    if (t.oldBytes == 0 && t.foreignBytes == 0) {
+        e.state = Entry::State::Done;
+    } else if (t.newBytes == 0 && t.foreignBytes == 0) {
+        e.state = Entry::State::Dropped;
+    } else if (t.newBytes > 0 && t.oldBytes > 0) {
+        e.state = Entry::State::Interrupted;
+        e.recordsWritten = t.recordsWritten;
+        e.recordsTotal = t.recordsTotal;
+    } else {
+        e.state = Entry::State::Unknown;
+        std::string where;
+        for (const std::string& f : t.foreign)
+            where += (where.empty() ? "" : "; ") + f;
+        notices.push_back("The last write before the program stopped (the " + e.what + " of " +
+                          plural(e.records.size(), "record", "records") + " into " +
+                          tableWords(e.table) +
+                          ") may not have been finished, and these hold neither its old nor its "
+                          "new values (another program wrote there): " +
+                          where + ". Check them; nothing was written.");
+    }
+    if (isOn() && m_canAppend && !append(markLine(e)).ok())
+        return; // settled again at the next open
+    applyToStacks(e);
+}
+
+void ImageHistory::settleStarted(RomFile& rom, std::vector<std::string>& notices)
+{
+    for (auto& [id, e] : m_cache) {
+        if (e.state == Entry::State::Started)
+            settle(rom, e, notices);
+    }
+}
+
+void ImageHistory::findRecovery(const RomFile& rom)
+{
+    m_recovery.reset();
+    for (auto it = m_state.interrupted.rbegin(); it != m_state.interrupted.rend(); ++it) {
+        const Entry* step = find(*it);
+        if (!step)
+            continue;
+        const Tally t = tally(rom, *step);
+        if (t.newBytes == 0 || t.oldBytes == 0)
+            continue; // no longer a mix: nothing left to finish or roll back
+        m_recovery = Recovery{*step, t.recordsWritten, t.recordsTotal, t.foreign};
+        return;
+    }
+}
+
+// The undo and redo stacks as one settled entry leaves them.
+void ImageHistory::applyToStacks(const Entry& e)
+{
+    auto& undo = m_state.undo;
+    auto& redo = m_state.redo;
+    if (e.state == Entry::State::Interrupted) {
+        // What it wrote stays undoable, and it waits to be finished or rolled back.
+        undo.push_back(e.id);
+        redo.clear();
+        m_state.interrupted.push_back(e.id);
+        return;
+    }
+    if (e.state != Entry::State::Done)
+        return;
+    if (e.what == "undo") {
+        if (!undo.empty() && undo.back() == e.target) {
+            undo.pop_back();
+            redo.push_back(e.target);
+        }
+    } else if (e.what == "redo") {
+        if (!redo.empty() && redo.back() == e.target) {
+            redo.pop_back();
+            undo.push_back(e.target);
+        }
+    } else {
+        undo.push_back(e.id);
+        redo.clear();
+        if (e.what == "finish" || e.what == "roll back")
+            std::erase(m_state.interrupted, e.target);
+    }
+}
+
+RomStatus ImageHistory::openForAppend()
+{
+    // Made at the first write; never through a link.
+    m_descriptor =
+        ::open(m_path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (m_descriptor < 0) {
+        turnOff("the history " + m_path + " cannot be written: " + systemReason(errno));
+        return RomStatus::failure(m_offReason);
+    }
+    struct stat info
+    {};
+    if (::fstat(m_descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        turnOff("the history " + m_path + " is not a regular file");
+        return RomStatus::failure(m_offReason);
+    }
+    m_canAppend = true;
+    return RomStatus::success();
+}
+
+RomStatus ImageHistory::append(const std::string& text)
 {
     if (!isOn())
         return RomStatus::failure(m_offReason);
     if (m_descriptor < 0) {
-        // Created at the first write.
-        m_descriptor = ::open(m_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-        if (m_descriptor < 0) {
-            turnOff("cannot write " + m_path + ": " + systemReason(errno));
-            return RomStatus::failure(m_offReason);
-        }
+        if (RomStatus status = openForAppend(); !status.ok())
+            return status;
     }
-    const std::string whole = line + " " + crcText(line) + "\n";
+    const std::string whole = sealed(text);
     std::string_view rest = whole;
-    if (g_stopPoint == StopPoint::InsideEntry && line.front() == 'B')
+    if (g_stopPoint == StopPoint::InsideEntry && text.front() == 'B')
         rest = rest.substr(0, rest.size() / 2);
     while (!rest.empty()) {
         const ssize_t put = ::write(m_descriptor, rest.data(), rest.size());
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0) {
-            turnOff("cannot write " + m_path + ": " + systemReason(errno));
+            turnOff("the history " + m_path + " cannot be written: " + systemReason(errno));
             return RomStatus::failure(m_offReason);
         }
         rest.remove_prefix(static_cast<std::size_t>(put));
     }
-    if (::fsync(m_descriptor) != 0) {
-        turnOff("cannot write " + m_path + ": " + systemReason(errno));
+    if (g_flushing && ::fsync(m_descriptor) != 0) {
+        turnOff("the history " + m_path + " cannot be written: " + systemReason(errno));
         return RomStatus::failure(m_offReason);
     }
-    if (line.front() == 'B')
+    if (text.front() == 'B')
         stopHere(StopPoint::InsideEntry);
     return RomStatus::success();
 }
 
+void ImageHistory::maybeCheckpoint()
+{
+    if (m_sinceCheckpoint < kCheckpointEvery || !isOn() || !m_canAppend)
+        return;
+    for (const auto& [id, e] : m_cache) {
+        if (e.state == Entry::State::Started)
+            return; // everything before a checkpoint is settled
+    }
+    if (append(checkpointLine(m_state)).ok()) {
+        m_sinceCheckpoint = 0;
+        m_cache.clear(); // what is before a checkpoint is read from the file when wanted
+    }
+}
+
 RomStatus ImageHistory::writeEntry(RomFile& rom, Entry entry)
 {
-    entry.id = m_nextId;
+    entry.id = m_state.nextId;
     entry.time = nowUtc();
     entry.state = Entry::State::Started;
-    const bool journaled = append(beginLine(entry)).ok();
-    if (journaled)
-        ++m_nextId;
-    stopHere(StopPoint::AfterBegin);
-    for (const Span& s : entry.spans) {
-        if (RomStatus status = rom.write(s.position, s.after); !status.ok())
-            return status; // left started: the next open settles it by the image's bytes
+    const bool journaled = isOn() && append(beginLine(entry)).ok();
+    if (!journaled && !m_writesWithout)
+        return RomStatus::failure(m_offReason);
+    if (journaled) {
+        ++m_state.nextId;
+        ++m_sinceCheckpoint;
     }
-    if (RomStatus status = rom.sync(); !status.ok())
-        return status;
+    stopHere(StopPoint::AfterBegin);
+    for (std::size_t i = 0; i < entry.spans.size(); ++i) {
+        if (RomStatus status = rom.write(entry.spans[i].position, entry.spans[i].after);
+            !status.ok()) {
+            // Never left half written when it can be helped: the runs already written get
+            // their old bytes back. What cannot be put back is settled at once, as an open
+            // would settle it, so that it is offered to be finished or rolled back.
+            for (std::size_t j = 0; j < i; ++j)
+                (void)rom.write(entry.spans[j].position, entry.spans[j].before);
+            (void)rom.sync();
+            if (journaled) {
+                std::vector<std::string> ignored;
+                Entry& kept = m_cache[entry.id] = entry;
+                settle(rom, kept, ignored);
+                findRecovery(rom);
+            }
+            return status;
+        }
+        if (g_stopPoint == StopPoint::AfterSpanWrite && static_cast<int>(i + 1) == g_stopCount) {
+            (void)rom.sync();
+            stopHere(StopPoint::AfterSpanWrite);
+        }
+    }
+    if (g_flushing) {
+        if (RomStatus status = rom.sync(); !status.ok())
+            return status;
+    }
     stopHere(StopPoint::AfterImageWrite);
     m_lastWritten = entry;
     if (!journaled)
         return RomStatus::success(); // history off: written as before, not undoable
-    if (!append("D " + std::to_string(entry.id)).ok())
-        return RomStatus::success();
     entry.state = Entry::State::Done;
+    if (!append(markLine(entry)).ok()) {
+        entry.state = Entry::State::Started;
+        m_cache[entry.id] = entry;
+        return RomStatus::success(); // the image holds it; the next open settles the entry
+    }
     m_lastWritten = entry;
-    m_entries.push_back(std::move(entry));
-    rebuildStacks();
+    applyToStacks(entry);
+    m_cache[entry.id] = std::move(entry);
+    maybeCheckpoint();
     return RomStatus::success();
 }
 
@@ -436,52 +697,199 @@ RomStatus ImageHistory::commit(RomFile& rom, const WriteSet& set)
     return writeEntry(rom, std::move(entry));
 }
 
-void ImageHistory::rebuildStacks()
+// A line start at or a little before the Begin line of the first step whose id is at least id:
+// the Begin lines stand in the order of their ids, so a binary search over the file's bytes
+// finds it in a few reads.
+std::int64_t ImageHistory::searchStart(std::uint64_t id) const
 {
-    m_undo.clear();
-    m_redo.clear();
-    for (const Entry& e : m_entries) {
-        if (e.state != Entry::State::Done)
-            continue;
-        if (e.what == "undo") {
-            if (!m_undo.empty() && m_undo.back() == e.target) {
-                m_undo.pop_back();
-                m_redo.push_back(e.target);
-            }
-        } else if (e.what == "redo") {
-            if (!m_redo.empty() && m_redo.back() == e.target) {
-                m_redo.pop_back();
-                m_undo.push_back(e.target);
-            }
-        } else {
-            m_undo.push_back(e.id);
-            m_redo.clear();
+    const LineReader reader(m_descriptor);
+    std::int64_t low = 0; // a line start; no step of at least id begins before it
+    std::int64_t high = reader.size();
+    constexpr std::int64_t kNear = 64 * 1024;
+    while (high - low > kNear) {
+        const std::int64_t middle = low + (high - low) / 2;
+        std::int64_t at = reader.lineStartAtOrAfter(middle);
+        std::int64_t after = at;
+        std::uint64_t found = 0;
+        while (at < high) {
+            const auto text = reader.lineAt(at, after);
+            if (!text || (found = beginId(*text)) != 0)
+                break;
+            at = after;
         }
+        if (found != 0 && found < id)
+            low = after;
+        else
+            high = middle;
     }
+    return low;
 }
 
 const Entry* ImageHistory::find(std::uint64_t id) const
 {
-    const auto found =
-        std::lower_bound(m_entries.begin(), m_entries.end(), id,
-                         [](const Entry& e, std::uint64_t wanted) { return e.id < wanted; });
-    return found != m_entries.end() && found->id == id ? &*found : nullptr;
+    if (const auto cached = m_cache.find(id); cached != m_cache.end())
+        return &cached->second;
+    if (m_descriptor < 0 || id == 0)
+        return nullptr;
+    const LineReader reader(m_descriptor);
+    const std::int64_t size = reader.size();
+    std::optional<Entry> entry;
+    std::int64_t next = 0;
+    for (std::int64_t at = searchStart(id); at < size; at = next) {
+        const auto text = reader.lineAt(at, next);
+        if (!text)
+            break;
+        const std::uint64_t begin = beginId(*text);
+        if (!entry) {
+            if (begin > id)
+                break;
+            if (begin == id) {
+                Line line = parseLine(*text);
+                if (line.kind != Line::Kind::Begin)
+                    return nullptr; // damaged
+                entry = std::move(line.entry);
+            }
+            continue;
+        }
+        if (begin != 0)
+            break; // its mark comes before the next step
+        const Line line = parseLine(*text);
+        if (line.kind == Line::Kind::Mark && line.entry.id == id) {
+            entry->state = line.entry.state;
+            entry->recordsWritten = line.entry.recordsWritten;
+            entry->recordsTotal = line.entry.recordsTotal;
+            break;
+        }
+    }
+    if (!entry)
+        return nullptr;
+    if (entry->state == Entry::State::Started)
+        entry->state = Entry::State::Unknown; // a step before a checkpoint is always settled
+    return &(m_cache[id] = std::move(*entry));
+}
+
+std::vector<Entry> ImageHistory::loadSteps(const std::vector<std::uint64_t>& ids) const
+{
+    std::map<std::uint64_t, Entry> wanted;
+    std::set<std::uint64_t> missing;
+    for (const std::uint64_t id : ids) {
+        if (const auto cached = m_cache.find(id); cached != m_cache.end())
+            wanted[id] = cached->second;
+        else
+            missing.insert(id);
+    }
+    if (!missing.empty() && m_descriptor >= 0) {
+        // One pass over the file from the first of them.
+        const LineReader reader(m_descriptor);
+        const std::int64_t size = reader.size();
+        std::int64_t next = 0;
+        for (std::int64_t at = searchStart(*missing.begin()); at < size; at = next) {
+            const auto text = reader.lineAt(at, next);
+            if (!text)
+                break;
+            if (const std::uint64_t id = beginId(*text); id != 0) {
+                if (missing.count(id) != 0) {
+                    Line line = parseLine(*text);
+                    if (line.kind == Line::Kind::Begin) {
+                        line.entry.state = Entry::State::Done; // unless a mark says otherwise
+                        wanted[id] = std::move(line.entry);
+                    }
+                }
+            } else if (!text->empty() && (*text)[0] == 'I') {
+                const Line line = parseLine(*text);
+                if (const auto it = wanted.find(line.entry.id);
+                    line.kind == Line::Kind::Mark && it != wanted.end()) {
+                    it->second.state = line.entry.state;
+                    it->second.recordsWritten = line.entry.recordsWritten;
+                    it->second.recordsTotal = line.entry.recordsTotal;
+                }
+            }
+        }
+    }
+    std::vector<Entry> steps;
+    steps.reserve(ids.size());
+    for (const std::uint64_t id : ids) {
+        const auto it = wanted.find(id);
+        if (it == wanted.end())
+            return {}; // a step that cannot be read
+        steps.push_back(std::move(it->second));
+    }
+    return steps;
+}
+
+std::vector<Entry> ImageHistory::readAll() const
+{
+    std::vector<Entry> all;
+    if (m_descriptor < 0)
+        return all;
+    const LineReader reader(m_descriptor);
+    const std::int64_t size = reader.size();
+    std::map<std::uint64_t, std::size_t> at;
+    std::int64_t next = 0;
+    for (std::int64_t offset = 0; offset < size; offset = next) {
+        const auto text = reader.lineAt(offset, next);
+        if (!text)
+            break;
+        Line line = parseLine(*text);
+        if (line.kind == Line::Kind::Begin) {
+            at[line.entry.id] = all.size();
+            all.push_back(std::move(line.entry));
+        } else if (line.kind == Line::Kind::Mark && at.count(line.entry.id) != 0) {
+            Entry& e = all[at[line.entry.id]];
+            e.state = line.entry.state;
+            e.recordsWritten = line.entry.recordsWritten;
+            e.recordsTotal = line.entry.recordsTotal;
+        }
+    }
+    for (Entry& e : all) {
+        if (const auto cached = m_cache.find(e.id); cached != m_cache.end())
+            e.state = cached->second.state; // settled in memory by a history that cannot write
+    }
+    return all;
 }
 
 const Entry* ImageHistory::undoable() const
 {
-    return m_undo.empty() ? nullptr : find(m_undo.back());
+    return m_state.undo.empty() ? nullptr : find(m_state.undo.back());
 }
 
 const Entry* ImageHistory::redoable() const
 {
-    return m_redo.empty() ? nullptr : find(m_redo.back());
+    return m_state.redo.empty() ? nullptr : find(m_state.redo.back());
 }
 
 bool ImageHistory::isInPlace(const RomFile& rom, const Entry& entry) const
 {
-    return std::all_of(entry.spans.begin(), entry.spans.end(),
-                       [&rom](const Span& s) { return imageHolds(rom, s.position, s.after); });
+    std::vector<Span> ignored;
+    RomPosition refused{0};
+    return planTowards(rom, entry, false, ignored, refused);
+}
+
+std::string ImageHistory::refusal(RomPosition position, const Entry& step,
+                                  const std::string& verb) const
+{
+    // A later step the program never finished that wrote there explains the bytes better than
+    // another program does.
+    StepReader reader(*this);
+    Entry later;
+    while (reader.next(later) && later.id > step.id) {
+        if (later.state != Entry::State::Interrupted && later.state != Entry::State::Unknown)
+            continue;
+        for (const Span& s : later.spans) {
+            if (!(position < s.position) &&
+                position - s.position < static_cast<std::int32_t>(s.after.size())) {
+                return describePosition(position) + " holds what an interrupted " + later.what +
+                       " (step " + std::to_string(later.id) + " of " + later.time +
+                       ") left there, not what that " + step.what +
+                       " wrote: the program stopped before that " + later.what +
+                       " was finished, so nothing was " + verb;
+            }
+        }
+    }
+    return describePosition(position) + " no longer holds what " +
+           (verb == "redone" ? std::string("the undo left there")
+                             : "that " + step.what + " wrote") +
+           " (another program or a copy put something else there), so nothing was " + verb;
 }
 
 RomStatus ImageHistory::undo(RomFile& rom)
@@ -490,22 +898,16 @@ RomStatus ImageHistory::undo(RomFile& rom)
         return still;
     const Entry* step = undoable();
     if (!step)
-        return RomStatus::failure("there is nothing to undo");
-    for (const Span& s : step->spans) {
-        if (!imageHolds(rom, s.position, s.after)) {
-            return RomStatus::failure(describePosition(s.position) + " no longer holds what that " +
-                                      step->what +
-                                      " wrote (another program or a copy put something else "
-                                      "there), so nothing was undone");
-        }
-    }
+        return RomStatus::failure(m_state.undo.empty() ? "there is nothing to undo"
+                                                       : "the step to undo cannot be read");
     Entry entry;
+    RomPosition refused{0};
+    if (!planTowards(rom, *step, false, entry.spans, refused))
+        return RomStatus::failure(refusal(refused, *step, "undone"));
     entry.what = "undo";
     entry.table = step->table;
     entry.records = step->records;
     entry.target = step->id;
-    for (const Span& s : step->spans)
-        entry.spans.push_back(Span{s.position, s.after, s.before});
     return writeEntry(rom, std::move(entry));
 }
 
@@ -515,21 +917,16 @@ RomStatus ImageHistory::redo(RomFile& rom)
         return still;
     const Entry* step = redoable();
     if (!step)
-        return RomStatus::failure("there is nothing to redo");
-    for (const Span& s : step->spans) {
-        if (!imageHolds(rom, s.position, s.before)) {
-            return RomStatus::failure(describePosition(s.position) +
-                                      " no longer holds what the undo left there (another "
-                                      "program or a copy put something else there), so nothing "
-                                      "was redone");
-        }
-    }
+        return RomStatus::failure(m_state.redo.empty() ? "there is nothing to redo"
+                                                       : "the step to redo cannot be read");
     Entry entry;
+    RomPosition refused{0};
+    if (!planTowards(rom, *step, true, entry.spans, refused))
+        return RomStatus::failure(refusal(refused, *step, "redone"));
     entry.what = "redo";
     entry.table = step->table;
     entry.records = step->records;
     entry.target = step->id;
-    entry.spans = step->spans;
     return writeEntry(rom, std::move(entry));
 }
 
@@ -537,80 +934,155 @@ RomStatus ImageHistory::revertTo(RomFile& rom, std::uint64_t id)
 {
     if (RomStatus still = rom.checkStillAtPath(); !still.ok())
         return still;
-    const auto from = std::find(m_undo.begin(), m_undo.end(), id);
-    if (from == m_undo.end())
+    const auto from = std::find(m_state.undo.begin(), m_state.undo.end(), id);
+    if (from == m_state.undo.end())
         return RomStatus::failure("that step is not in place, so it cannot be reverted");
-    // Undo the later steps first, on a copy of the bytes they touch, checking each.
-    std::vector<std::pair<std::int32_t, Byte>> overlay; // position, byte, as the undos leave it
-    const auto byteAt = [&](RomPosition p, Byte& value) {
-        for (auto it = overlay.rbegin(); it != overlay.rend(); ++it) {
-            if (it->first == p.value()) {
-                value = it->second;
-                return true;
-            }
+    const std::vector<std::uint64_t> ids(from, m_state.undo.end());
+    const std::vector<Entry> steps = loadSteps(ids);
+    if (steps.size() != ids.size())
+        return RomStatus::failure("a step to revert cannot be read from the history");
+
+    // One read of every position they touch; the steps are undone on that copy, newest first,
+    // each checked against what the later ones left, so that each position ends with the byte
+    // before the oldest step that wrote it.
+    RomPosition first{INT32_MAX};
+    RomPosition last{0};
+    for (const Entry& step : steps) {
+        for (const Span& s : step.spans) {
+            first = std::min(first, s.position);
+            last = std::max(last, s.position + static_cast<std::int32_t>(s.after.size()));
         }
-        std::vector<Byte> one(1);
-        if (!rom.read(p, one).ok())
-            return false;
-        value = one[0];
-        return true;
-    };
-    std::vector<std::string> tablesTouched;
-    std::vector<int> records;
-    for (auto it = m_undo.end(); it != from;) {
-        --it;
-        const Entry* step = find(*it);
-        for (const Span& s : step->spans) {
-            for (std::size_t k = 0; k < s.after.size(); ++k) {
-                Byte now = 0;
-                if (!byteAt(s.position + static_cast<std::int32_t>(k), now) || now != s.after[k])
-                    return RomStatus::failure(
-                        describePosition(s.position) + " no longer holds what step " +
-                        std::to_string(step->id) + " wrote, so nothing was reverted");
-            }
-            for (std::size_t k = 0; k < s.before.size(); ++k)
-                overlay.emplace_back((s.position + static_cast<std::int32_t>(k)).value(),
-                                     s.before[k]);
-        }
-        if (std::find(tablesTouched.begin(), tablesTouched.end(), step->table) ==
-            tablesTouched.end())
-            tablesTouched.push_back(step->table);
-        records.insert(records.end(), step->records.begin(), step->records.end());
     }
-    // The final byte of every position touched, written as runs.
-    std::sort(overlay.begin(), overlay.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Byte> image(static_cast<std::size_t>(last - first));
+    if (RomStatus status = rom.read(first, image); !status.ok())
+        return status;
+    std::vector<Byte> reverted = image;
+    for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+        const bool eitherEnd = step->state == Entry::State::Interrupted;
+        for (const Span& s : step->spans) {
+            const auto base = static_cast<std::size_t>(s.position - first);
+            for (std::size_t k = 0; k < s.after.size(); ++k) {
+                Byte& now = reverted[base + k];
+                if (now != s.after[k] && !(eitherEnd && now == s.before[k])) {
+                    return RomStatus::failure(
+                        describePosition(s.position + static_cast<std::int32_t>(k)) +
+                        " no longer holds what step " + std::to_string(step->id) +
+                        " wrote, so nothing was reverted");
+                }
+                now = s.before[k];
+            }
+        }
+    }
     Entry entry;
     entry.what = "revert";
-    entry.table = tablesTouched.size() == 1 ? tablesTouched.front() : std::string();
-    std::sort(records.begin(), records.end());
-    records.erase(std::unique(records.begin(), records.end()), records.end());
-    entry.records = records;
-    std::vector<std::int32_t> positions;
-    for (const auto& [position, value] : overlay) {
-        if (positions.empty() || positions.back() != position)
-            positions.push_back(position);
+    std::set<std::string> tablesTouched;
+    std::set<int> records;
+    for (const Entry& step : steps) {
+        tablesTouched.insert(step.table);
+        records.insert(step.records.begin(), step.records.end());
     }
-    for (const std::int32_t position : positions) {
-        Byte target = 0;
-        (void)byteAt(RomPosition(position), target);
-        std::vector<Byte> now(1);
-        (void)rom.read(RomPosition(position), now);
-        if (now[0] == target)
-            continue;
-        if (!entry.spans.empty() &&
-            entry.spans.back().position +
-                    static_cast<std::int32_t>(entry.spans.back().after.size()) ==
-                RomPosition(position)) {
-            entry.spans.back().before.push_back(now[0]);
-            entry.spans.back().after.push_back(target);
-        } else {
-            entry.spans.push_back(Span{RomPosition(position), {now[0]}, {target}});
-        }
-    }
+    entry.table = tablesTouched.size() == 1 ? *tablesTouched.begin() : std::string();
+    entry.records.assign(records.begin(), records.end());
+    addChangedRuns(first, image, reverted, entry.spans);
     if (entry.spans.empty())
         return RomStatus::success();
     return writeEntry(rom, std::move(entry));
+}
+
+RomStatus ImageHistory::resolve(RomFile& rom, bool finishing)
+{
+    if (RomStatus still = rom.checkStillAtPath(); !still.ok())
+        return still;
+    if (!m_recovery)
+        return RomStatus::failure("no step was interrupted");
+    const Entry& step = m_recovery->step;
+    Entry entry;
+    entry.what = finishing ? "finish" : "roll back";
+    entry.table = step.table;
+    entry.records = step.records;
+    entry.target = step.id;
+    for (const Span& s : step.spans) {
+        std::vector<Byte> now(s.after.size());
+        if (RomStatus status = rom.read(s.position, now); !status.ok())
+            return status;
+        // Only the positions holding the step's other end: what another program wrote stays.
+        std::vector<Byte> wanted = now;
+        for (std::size_t k = 0; k < now.size(); ++k) {
+            if (finishing && now[k] == s.before[k])
+                wanted[k] = s.after[k];
+            else if (!finishing && now[k] == s.after[k])
+                wanted[k] = s.before[k];
+        }
+        addChangedRuns(s.position, now, wanted, entry.spans);
+    }
+    RomStatus status =
+        entry.spans.empty() ? RomStatus::success() : writeEntry(rom, std::move(entry));
+    if (status.ok())
+        findRecovery(rom);
+    return status;
+}
+
+RomStatus ImageHistory::finish(RomFile& rom)
+{
+    return resolve(rom, true);
+}
+
+RomStatus ImageHistory::rollBack(RomFile& rom)
+{
+    return resolve(rom, false);
+}
+
+StepReader::StepReader(const ImageHistory& history) : m_history(history)
+{
+    if (history.m_descriptor < 0)
+        return;
+    const LineReader reader(history.m_descriptor);
+    m_at = reader.size();
+    std::string last;
+    std::int64_t start = 0;
+    if (m_at > 0 && reader.read(m_at - 1, m_at, last) && last != "\n")
+        m_at = reader.lineBefore(m_at + 1, start) ? start : 0; // a torn end is no step
+}
+
+bool StepReader::next(Entry& entry)
+{
+    if (m_history.m_descriptor < 0)
+        return false;
+    const LineReader reader(m_history.m_descriptor);
+    std::int64_t start = 0;
+    while (auto text = reader.lineBefore(m_at, start)) {
+        m_at = start;
+        if (text->empty())
+            continue;
+        if ((*text)[0] != 'B') {
+            if (std::string_view("DXUI").find((*text)[0]) != std::string_view::npos) {
+                Line line = parseLine(*text);
+                if (line.kind == Line::Kind::Mark)
+                    m_marks.emplace(line.entry.id, std::move(line.entry));
+            }
+            continue;
+        }
+        Line line = parseLine(*text);
+        if (line.kind != Line::Kind::Begin)
+            continue;
+        Entry& e = line.entry;
+        if (const auto cached = m_history.m_cache.find(e.id); cached != m_history.m_cache.end()) {
+            e.state = cached->second.state;
+            e.recordsWritten = cached->second.recordsWritten;
+            e.recordsTotal = cached->second.recordsTotal;
+        } else if (const auto mark = m_marks.find(e.id); mark != m_marks.end()) {
+            e.state = mark->second.state;
+            e.recordsWritten = mark->second.recordsWritten;
+            e.recordsTotal = mark->second.recordsTotal;
+        }
+        m_marks.erase(e.id);
+        if (isListed(e.state)) {
+            entry = std::move(e);
+            return true;
+        }
+    }
+    m_at = 0;
+    return false;
 }
 
 } // namespace tervik::history

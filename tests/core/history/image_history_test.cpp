@@ -78,7 +78,7 @@ TEST(ImageHistory, EveryApplyCanBeUndoneAndRedoneAcrossRestarts)
     ASSERT_TRUE(o.rom->commit(hpWrite(7, 0)).ok());
     EXPECT_FALSE(o.history->redoable());
     // Every step stays in the file.
-    EXPECT_EQ(o.history->entries().size(), 7u);
+    EXPECT_EQ(o.history->readAll().size(), 7u);
 }
 
 TEST(ImageHistory, AnApplyThatChangesNothingIsNoStep)
@@ -86,7 +86,7 @@ TEST(ImageHistory, AnApplyThatChangesNothingIsNoStep)
     TestImage image;
     Opened o = openWithHistory(image);
     ASSERT_TRUE(o.rom->commit(hpWrite(0, 0)).ok());
-    EXPECT_TRUE(o.history->entries().empty());
+    EXPECT_TRUE(o.history->readAll().empty());
     EXPECT_FALSE(o.history->undoable());
 }
 
@@ -234,7 +234,7 @@ TEST(ImageHistory, AForeignTailIsSetAsideAndNeverTrusted)
     EXPECT_NE(o.notices[0].find("set aside"), std::string::npos) << o.notices[0];
     EXPECT_EQ(std::filesystem::file_size(path), goodSize);
     EXPECT_TRUE(std::filesystem::exists(path + ".set-aside"));
-    EXPECT_EQ(o.history->entries().size(), 1u);
+    EXPECT_EQ(o.history->readAll().size(), 1u);
     ASSERT_TRUE(o.history->undo(*o.rom).ok());
     EXPECT_EQ(image.at(kHp), 0);
 }
@@ -247,6 +247,11 @@ TEST(ImageHistory, AHistoryThatCannotBeWrittenIsOffAndApplyStillWrites)
     Opened o = openWithHistory(image);
     EXPECT_FALSE(o.history->isOn());
     EXPECT_NE(o.history->offReason().find("tervik-history"), std::string::npos);
+    // Refused unless the caller says that writing without a history is meant.
+    const std::vector<Byte> before = image.bytes();
+    EXPECT_FALSE(o.rom->commit(hpWrite(120, 0)).ok());
+    EXPECT_EQ(image.bytes(), before);
+    o.history->setWritesWithoutHistory(true);
     ASSERT_TRUE(o.rom->commit(hpWrite(120, 0)).ok());
     EXPECT_EQ(image.at(kHp), 120);
     EXPECT_FALSE(o.history->undoable());
@@ -271,7 +276,7 @@ TEST(ImageHistory, AWriteFoundNeitherBeforeNorAfterIsToldAndNotTrusted)
     ASSERT_EQ(o.notices.size(), 1u);
     EXPECT_NE(o.notices[0].find("Enemies 1, hp"), std::string::npos) << o.notices[0];
     EXPECT_EQ(image.bytes(), before); // nothing written
-    ASSERT_EQ(o.history->entries().size(), 1u);
-    EXPECT_EQ(o.history->entries()[0].state, Entry::State::Unknown);
+    ASSERT_EQ(o.history->readAll().size(), 1u);
+    EXPECT_EQ(o.history->readAll()[0].state, Entry::State::Unknown);
     EXPECT_FALSE(o.history->undoable());
 }

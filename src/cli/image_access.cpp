@@ -1,0 +1,78 @@
+#include "cli/image_access.h"
+
+#include <ostream>
+
+namespace tervik::cli {
+
+namespace {
+
+void tellToRecover(const history::Recovery& recovery, const std::string& path, std::ostream& err)
+{
+    err << "tervik-cli: " << recovery.summary() << " Run \"tervik-cli recover " << path
+        << " --finish\" to write the new values into the rest, or \"--roll-back\" to put the old "
+           "values back, first; nothing was written.\n";
+}
+
+} // namespace
+
+std::optional<OpenImage> openImage(const std::string& path, Use use, std::ostream& err)
+{
+    RomFile::Opened opened = RomFile::open(path);
+    if (!opened.file) {
+        err << opened.error << "\n";
+        return std::nullopt;
+    }
+    OpenImage image;
+    image.rom = std::move(opened.file);
+    std::vector<std::string> notices;
+    image.history = history::ImageHistory::open(*image.rom, notices);
+    image.rom->setJournal(image.history.get());
+    for (const std::string& notice : notices)
+        err << "tervik-cli: " << notice << "\n";
+    if (const history::Recovery* recovery = image.history->pendingRecovery();
+        recovery && !use.recovering) {
+        tellToRecover(*recovery, path, err);
+        return std::nullopt;
+    }
+    if (!image.history->isOn()) {
+        if (use.writes && !use.noHistory) {
+            err << "tervik-cli: " << image.history->offReason()
+                << "; --no-history writes without it. Nothing was written.\n";
+            return std::nullopt;
+        }
+        image.history->setWritesWithoutHistory(use.noHistory);
+        err << "tervik-cli: history off: " << image.history->offReason()
+            << (use.writes ? "; writing without it, so this cannot be undone" : "") << ".\n";
+    }
+    return image;
+}
+
+std::unique_ptr<compare::ImageSnapshot> loadImage(const std::string& path, std::ostream& err)
+{
+    RomFile::Opened opened = RomFile::open(path, RomFile::Access::ReadOnly);
+    if (!opened.file) {
+        err << opened.error << "\n";
+        return nullptr;
+    }
+    std::vector<std::string> notices;
+    const auto steps =
+        history::ImageHistory::open(*opened.file, notices, history::ImageHistory::Mode::ReadOnly);
+    if (const history::Recovery* recovery = steps->pendingRecovery()) {
+        tellToRecover(*recovery, path, err);
+        return nullptr;
+    }
+    compare::ImageSnapshot::Loaded loaded = compare::ImageSnapshot::read(*opened.file);
+    if (!loaded.snapshot) {
+        err << loaded.error << "\n";
+        return nullptr;
+    }
+    if (loaded.snapshot->layout() == ImageLayout::Unrecognised) {
+        // The editor asks before it opens such a file; reading it harms nothing, so it is
+        // compared as the editor would read it.
+        err << "tervik-cli: " << path << " does not look like an EarthBound image; it is read "
+            << "as if it had the copier header.\n";
+    }
+    return std::move(loaded.snapshot);
+}
+
+} // namespace tervik::cli

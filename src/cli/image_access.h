@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/compare/image_snapshot.h"
+#include "core/history/image_history.h"
+#include "core/image/rom_file.h"
+
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tervik::cli {
+
+// The image opened for writing, as the editor opens it, with its history.
+struct OpenImage
+{
+    std::unique_ptr<RomFile> rom;
+    std::unique_ptr<history::ImageHistory> history;
+};
+
+// How a command uses the image it opens.
+struct Use
+{
+    bool writes = false;     // the command writes steps
+    bool noHistory = false;  // --no-history: writes go through without a history
+    bool recovering = false; // recover itself, or a listing: a step cut short is not refused
+};
+
+// Opens an image for writing, telling on err what the editor would say of it. Refused (with the
+// reason on err) when the file is, when a step cut short waits to be finished or rolled back,
+// and, for a command that writes, when its steps cannot be recorded.
+[[nodiscard]] std::optional<OpenImage> openImage(const std::string& path, Use use,
+                                                 std::ostream& err);
+
+// Reads an image as the editor would, without writing to it or to its history; refused like
+// openImage when a step cut short waits to be finished or rolled back.
+[[nodiscard]] std::unique_ptr<compare::ImageSnapshot> loadImage(const std::string& path,
+                                                                std::ostream& err);
+
+} // namespace tervik::cli

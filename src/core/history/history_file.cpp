@@ -1,0 +1,369 @@
+#include "core/history/history_file.h"
+
+#include "core/codec/field_input.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tervik::history {
+
+namespace {
+
+// Lines are read a block at a time; a longer line takes more blocks.
+constexpr std::int64_t kBlock = 16 * 1024;
+
+std::string crcText(std::string_view text)
+{
+    const uLong crc =
+        ::crc32(0L, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()));
+    char buffer[9];
+    std::snprintf(buffer, sizeof buffer, "%08lx", static_cast<unsigned long>(crc & 0xFFFFFFFFu));
+    return buffer;
+}
+
+std::string hexOf(const std::vector<Byte>& bytes)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (const Byte b : bytes) {
+        text += kDigits[b >> 4];
+        text += kDigits[b & 15];
+    }
+    return text;
+}
+
+bool bytesOf(std::string_view text, std::vector<Byte>& bytes)
+{
+    if (text.size() % 2 != 0)
+        return false;
+    bytes.resize(text.size() / 2);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const int high = hexDigitValue(text[2 * i]);
+        const int low = hexDigitValue(text[2 * i + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        bytes[i] = static_cast<Byte>(high * 16 + low);
+    }
+    return true;
+}
+
+template <typename Number> bool numberOf(std::string_view text, Number& value)
+{
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    return result.ec == std::errc() && result.ptr == text.data() + text.size();
+}
+
+std::vector<std::string_view> splitSpaces(std::string_view text)
+{
+    std::vector<std::string_view> parts;
+    while (!text.empty()) {
+        const auto space = text.find(' ');
+        parts.push_back(text.substr(0, space));
+        if (space == std::string_view::npos)
+            break;
+        text.remove_prefix(space + 1);
+    }
+    return parts;
+}
+
+std::string wordOf(std::string text)
+{
+    std::replace(text.begin(), text.end(), ' ', '_');
+    return text;
+}
+
+std::string textOf(std::string_view word)
+{
+    std::string text(word);
+    std::replace(text.begin(), text.end(), '_', ' ');
+    return text;
+}
+
+bool parseBegin(const std::vector<std::string_view>& parts, Entry& e)
+{
+    if (parts.size() < 8 || !numberOf(parts[1], e.id) || e.id == 0 || !numberOf(parts[6], e.target))
+        return false;
+    e.time = std::string(parts[2]);
+    e.what = textOf(parts[3]);
+    e.table = parts[4] == "-" ? std::string() : std::string(parts[4]);
+    if (parts[5] != "-") {
+        std::string_view list = parts[5];
+        while (!list.empty()) {
+            const auto comma = list.find(',');
+            int record = 0;
+            if (!numberOf(list.substr(0, comma), record))
+                return false;
+            e.records.push_back(record);
+            if (comma == std::string_view::npos)
+                break;
+            list.remove_prefix(comma + 1);
+        }
+    }
+    std::size_t count = 0;
+    if (!numberOf(parts[7], count) || parts.size() != 8 + count)
+        return false;
+    e.spans.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string_view span = parts[8 + i];
+        const auto first = span.find(':');
+        const auto second = span.find(':', first + 1);
+        std::int32_t position = 0;
+        Span s;
+        if (first == std::string_view::npos || second == std::string_view::npos ||
+            !numberOf(span.substr(0, first), position) ||
+            !bytesOf(span.substr(first + 1, second - first - 1), s.before) ||
+            !bytesOf(span.substr(second + 1), s.after) || s.before.size() != s.after.size())
+            return false;
+        s.position = RomPosition(position);
+        e.spans.push_back(std::move(s));
+    }
+    return true;
+}
+
+bool parseMark(const std::vector<std::string_view>& parts, Entry& e)
+{
+    if (parts[0].size() != 1 || parts.size() < 2 || !numberOf(parts[1], e.id))
+        return false;
+    switch (parts[0][0]) {
+    case 'D':
+        e.state = Entry::State::Done;
+        return parts.size() == 2;
+    case 'X':
+        e.state = Entry::State::Dropped;
+        return parts.size() == 2;
+    case 'U':
+        e.state = Entry::State::Unknown;
+        return parts.size() == 2;
+    case 'I':
+        e.state = Entry::State::Interrupted;
+        return parts.size() == 4 && numberOf(parts[2], e.recordsWritten) &&
+               numberOf(parts[3], e.recordsTotal);
+    default:
+        return false;
+    }
+}
+
+bool parseCheckpoint(const std::vector<std::string_view>& parts, Checkpoint& c)
+{
+    return parts.size() == 5 && numberOf(parts[1], c.nextId) && parseIdRuns(parts[2], c.undo) &&
+           parseIdRuns(parts[3], c.redo) && parseIdRuns(parts[4], c.interrupted);
+}
+
+} // namespace
+
+std::string idRuns(const std::vector<std::uint64_t>& ids)
+{
+    std::string text;
+    for (std::size_t i = 0; i < ids.size();) {
+        std::size_t j = i;
+        while (j + 1 < ids.size() && ids[j + 1] == ids[j] + 1)
+            ++j;
+        text += (text.empty() ? "" : ",") + std::to_string(ids[i]);
+        if (j > i)
+            text += "-" + std::to_string(ids[j]);
+        i = j + 1;
+    }
+    return text.empty() ? "-" : text;
+}
+
+bool parseIdRuns(std::string_view text, std::vector<std::uint64_t>& ids)
+{
+    ids.clear();
+    if (text == "-")
+        return true;
+    while (!text.empty()) {
+        const auto comma = text.find(',');
+        const std::string_view run = text.substr(0, comma);
+        const auto dash = run.find('-');
+        std::uint64_t first = 0;
+        std::uint64_t last = 0;
+        if (!numberOf(run.substr(0, dash), first))
+            return false;
+        last = first;
+        if (dash != std::string_view::npos &&
+            (!numberOf(run.substr(dash + 1), last) || last < first))
+            return false;
+        for (std::uint64_t id = first; id <= last; ++id)
+            ids.push_back(id);
+        if (comma == std::string_view::npos)
+            break;
+        text.remove_prefix(comma + 1);
+    }
+    return true;
+}
+
+std::string beginLine(const Entry& e)
+{
+    std::string records;
+    for (const int r : e.records)
+        records += (records.empty() ? "" : ",") + std::to_string(r);
+    std::string line = "B " + std::to_string(e.id) + " " + e.time + " " + wordOf(e.what) + " " +
+                       (e.table.empty() ? "-" : e.table) + " " + (records.empty() ? "-" : records) +
+                       " " + std::to_string(e.target) + " " + std::to_string(e.spans.size());
+    for (const Span& s : e.spans) {
+        line +=
+            " " + std::to_string(s.position.value()) + ":" + hexOf(s.before) + ":" + hexOf(s.after);
+    }
+    return line;
+}
+
+std::string markLine(const Entry& e)
+{
+    const std::string id = " " + std::to_string(e.id);
+    switch (e.state) {
+    case Entry::State::Done:
+        return "D" + id;
+    case Entry::State::Dropped:
+        return "X" + id;
+    case Entry::State::Interrupted:
+        return "I" + id + " " + std::to_string(e.recordsWritten) + " " +
+               std::to_string(e.recordsTotal);
+    case Entry::State::Unknown:
+    case Entry::State::Started:
+        break;
+    }
+    return "U" + id;
+}
+
+std::string checkpointLine(const Checkpoint& c)
+{
+    return "K " + std::to_string(c.nextId) + " " + idRuns(c.undo) + " " + idRuns(c.redo) + " " +
+           idRuns(c.interrupted);
+}
+
+std::string sealed(const std::string& text)
+{
+    return text + " " + crcText(text) + "\n";
+}
+
+std::uint64_t beginId(std::string_view text)
+{
+    if (text.size() < 3 || text[0] != 'B' || text[1] != ' ')
+        return 0;
+    text.remove_prefix(2);
+    std::uint64_t id = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), id);
+    return result.ec == std::errc() && result.ptr != text.data() + text.size() && *result.ptr == ' '
+               ? id
+               : 0;
+}
+
+Line parseLine(std::string_view text)
+{
+    Line line;
+    const auto lastSpace = text.rfind(' ');
+    if (lastSpace == std::string_view::npos ||
+        crcText(text.substr(0, lastSpace)) != text.substr(lastSpace + 1)) {
+        // Which step a damaged line was about, as far as its start still tells.
+        if (text.size() > 2 && text[1] == ' ') {
+            std::uint64_t id = 0;
+            const std::string_view rest = text.substr(2);
+            const auto result = std::from_chars(rest.data(), rest.data() + rest.size(), id);
+            if (result.ec == std::errc() &&
+                std::string_view("BDXUI").find(text[0]) != std::string_view::npos)
+                line.damagedId = id;
+        }
+        return line;
+    }
+    const auto parts = splitSpaces(text.substr(0, lastSpace));
+    if (parts.empty())
+        return line;
+    if (parts[0] == "B" && parseBegin(parts, line.entry))
+        line.kind = Line::Kind::Begin;
+    else if (parts[0] == "K" && parseCheckpoint(parts, line.checkpoint))
+        line.kind = Line::Kind::Checkpoint;
+    else if (parseMark(parts, line.entry))
+        line.kind = Line::Kind::Mark;
+    return line;
+}
+
+std::int64_t LineReader::size() const
+{
+    struct stat info
+    {};
+    return ::fstat(m_descriptor, &info) == 0 ? info.st_size : 0;
+}
+
+bool LineReader::read(std::int64_t from, std::int64_t to, std::string& bytes) const
+{
+    bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(to - from, 0)));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::pread(m_descriptor, bytes.data() + done, bytes.size() - done,
+                                    static_cast<off_t>(from + static_cast<std::int64_t>(done)));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+std::optional<std::string> LineReader::lineAt(std::int64_t offset, std::int64_t& next) const
+{
+    const std::int64_t end = size();
+    std::string line;
+    std::string block;
+    for (std::int64_t at = offset; at < end; at += kBlock) {
+        if (!read(at, std::min(at + kBlock, end), block))
+            return std::nullopt;
+        const auto newline = block.find('\n');
+        if (newline != std::string::npos) {
+            line.append(block, 0, newline);
+            next = at + static_cast<std::int64_t>(newline) + 1;
+            return line;
+        }
+        line += block;
+    }
+    return std::nullopt; // no break before the end: not a whole line
+}
+
+std::int64_t LineReader::lineStartAtOrAfter(std::int64_t offset) const
+{
+    if (offset <= 0)
+        return 0;
+    const std::int64_t end = size();
+    std::string block;
+    for (std::int64_t at = offset - 1; at < end; at += kBlock) {
+        if (!read(at, std::min(at + kBlock, end), block))
+            return end;
+        const auto newline = block.find('\n');
+        if (newline != std::string::npos)
+            return at + static_cast<std::int64_t>(newline) + 1;
+    }
+    return end;
+}
+
+std::optional<std::string> LineReader::lineBefore(std::int64_t end, std::int64_t& start) const
+{
+    if (end <= 0)
+        return std::nullopt;
+    // end - 1 holds the line's break; its start is after the break before that.
+    std::string line;
+    std::string block;
+    std::int64_t to = end - 1;
+    while (to > 0) {
+        const std::int64_t from = std::max<std::int64_t>(to - kBlock, 0);
+        if (!read(from, to, block))
+            return std::nullopt;
+        const auto newline = block.rfind('\n');
+        if (newline != std::string::npos) {
+            line.insert(0, block, newline + 1);
+            start = from + static_cast<std::int64_t>(newline) + 1;
+            return line;
+        }
+        line.insert(0, block);
+        to = from;
+    }
+    start = 0;
+    return line;
+}
+
+} // namespace tervik::history

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "core/image/rom_file.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tervik::history {
+
+// The bytes one step changed at one position.
+struct Span
+{
+    RomPosition position{0};
+    std::vector<Byte> before;
+    std::vector<Byte> after;
+};
+
+// One step of the history: one apply, undo, redo, revert, import, finish, roll back.
+struct Entry
+{
+    enum class State
+    {
+        Started,     // written ahead; the image write may or may not have happened
+        Done,        // the image got every byte
+        Dropped,     // settled at open: the image never got the bytes
+        Unknown,     // settled at open: the image holds neither the bytes before nor after
+        Interrupted, // settled at open: some positions got the new bytes, the rest kept the old
+    };
+    std::uint64_t id = 0;
+    std::string time; // UTC, "2026-12-24T01:33:29Z"
+    std::string what; // "apply", "undo", "redo", "revert", "import", "finish", "roll back", ...
+    std::string table;
+    std::vector<int> records;
+    std::uint64_t target = 0; // undo, redo, finish, roll back: the step they act on
+    std::vector<Span> spans;
+    State state = State::Started;
+    // Interrupted: how many of the step's records held all their new bytes when it was settled.
+    int recordsWritten = 0;
+    int recordsTotal = 0;
+};
+
+// What the history knows at one point of its file, so that an open starts there instead of
+// reading every step before it.
+struct Checkpoint
+{
+    std::uint64_t nextId = 1;
+    std::vector<std::uint64_t> undo;        // steps in place, oldest first
+    std::vector<std::uint64_t> redo;        // steps undone, most recently undone last
+    std::vector<std::uint64_t> interrupted; // interrupted steps not yet finished or rolled back
+};
+
+// One line of the history file, parsed. Every line ends in the CRC-32 of what stands before it:
+//   B <id> <time> <what> <table> <records> <target> <count> <position>:<before>:<after> ... <crc>
+//   D <id>   done            X <id>   dropped: the image never got it
+//   U <id>   neither the bytes before nor after were in the image when it was settled
+//   I <id> <written> <total>   interrupted: <written> of <total> records held the new bytes
+//   K <next id> <undo> <redo> <interrupted>   a checkpoint: the state after every line before it
+// Bytes are in hexadecimal, positions in decimal, "-" stands for an empty table or list, a
+// "what" of two words is written with "_" ("roll_back"), and lists of ids as runs ("1-40,42").
+struct Line
+{
+    enum class Kind
+    {
+        Begin,
+        Mark,
+        Checkpoint,
+        Damaged, // a wrong CRC, or not a line of ours
+    };
+    Kind kind = Kind::Damaged;
+    Entry entry;                 // Begin; for Mark, the id, the state and the counts
+    Checkpoint checkpoint;       // Checkpoint
+    std::uint64_t damagedId = 0; // Damaged: the step it seems to be about, 0 when it names none
+};
+
+[[nodiscard]] Line parseLine(std::string_view text); // without its line break
+[[nodiscard]] std::string beginLine(const Entry& entry);
+[[nodiscard]] std::string markLine(const Entry& entry); // the mark of entry's state
+[[nodiscard]] std::string checkpointLine(const Checkpoint& checkpoint);
+// The line as it is written: the text, a space, its CRC-32 and a line break.
+[[nodiscard]] std::string sealed(const std::string& text);
+// The step a Begin line is about, read from its start only (no CRC check, no parse of the
+// bytes), for searches; 0 when the text is not a Begin line.
+[[nodiscard]] std::uint64_t beginId(std::string_view text);
+
+// Positioned reads of the history file, a line at a time, forward or backward, never more than
+// a few blocks at once, so that reading the newest steps of a long history costs what reading a
+// short one does.
+class LineReader
+{
+public:
+    explicit LineReader(int descriptor) : m_descriptor(descriptor) {}
+
+    // The file's length now.
+    [[nodiscard]] std::int64_t size() const;
+    // Reads [from, to).
+    [[nodiscard]] bool read(std::int64_t from, std::int64_t to, std::string& bytes) const;
+    // The whole line starting at offset (offset is a line start), without its break, and the
+    // offset after its break; nothing when no whole line starts there.
+    [[nodiscard]] std::optional<std::string> lineAt(std::int64_t offset, std::int64_t& next) const;
+    // The start of the first line at or after offset.
+    [[nodiscard]] std::int64_t lineStartAtOrAfter(std::int64_t offset) const;
+    // The whole line ending just before end (end is a line start or the file's end, after a
+    // break), and its start; nothing at the start of the file.
+    [[nodiscard]] std::optional<std::string> lineBefore(std::int64_t end,
+                                                        std::int64_t& start) const;
+
+private:
+    int m_descriptor;
+};
+
+// Formats "1-40,42" and reads it back; false when the text is not such a list.
+[[nodiscard]] std::string idRuns(const std::vector<std::uint64_t>& ids);
+[[nodiscard]] bool parseIdRuns(std::string_view text, std::vector<std::uint64_t>& ids);
+
+} // namespace tervik::history
