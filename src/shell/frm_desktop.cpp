@@ -213,9 +213,10 @@ void frmDesktop::afterStep(const char* done, bool reloadEditors)
     const history::StepWords words =
         history::describeStep(*entry, *m_rom, history::currentNames(*m_rom));
     const auto count = static_cast<int>(words.fieldChanges.size());
-    statusBar()->showMessage((count == 1 ? tr("%1: %2, 1 field") : tr("%1: %2, %3 fields"))
-                                 .arg(tr(done), QString::fromStdString(words.subject()))
-                                 .arg(count));
+    const QString subject = QString::fromStdString(words.subject());
+    statusBar()->showMessage(
+        count == 1 ? tr("%1: %2, 1 field").arg(tr(done), subject)
+                   : tr("%1: %2, %3 fields").arg(tr(done), subject, QString::number(count)));
     if (auto* window = qobject_cast<frmHistory*>(historyWindow()))
         window->refresh();
     if (reloadEditors) {

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace tervik;
 using tervik::testing::TestImage;
@@ -327,4 +329,177 @@ TEST(TableCommands, ExportImportDryRunAndUndo)
               std::string::npos)
         << err;
     EXPECT_EQ(image.bytes(), before);
+}
+
+namespace {
+
+struct Ran
+{
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+Ran runCli(std::vector<const char*> args)
+{
+    args.insert(args.begin(), "tervik-cli");
+    std::ostringstream o;
+    std::ostringstream e;
+    Ran ran;
+    ran.status = cli::run(static_cast<int>(args.size()), args.data(), o, e);
+    ran.out = o.str();
+    ran.err = e.str();
+    return ran;
+}
+
+// Every enemy's HP, as a CSV file an import takes.
+std::string hpFile(const TestImage& image, int hp)
+{
+    const std::string path = image.folder() + "/hp" + std::to_string(hp) + ".csv";
+    std::ofstream out(path, std::ios::binary);
+    out << "number,hp\n";
+    for (int e = 1; e <= 230; ++e)
+        out << e << "," << hp + e << "\n";
+    return path;
+}
+
+} // namespace
+
+// An import killed after 104 of its 230 records: every other command refuses the image and says
+// to recover it; the history lists the step with its state; recover finishes or rolls it back.
+TEST(HistoryCommands, AnInterruptedImportIsRecoveredBeforeAnythingElse)
+{
+    for (const bool finish : {true, false}) {
+        SCOPED_TRACE(finish ? "--finish" : "--roll-back");
+        TestImage image;
+        fillNames(image);
+        TestImage reference;
+        const std::string path = image.path();
+        const std::string csv = hpFile(image, 1000);
+        const std::vector<Byte> original = image.bytes();
+        ASSERT_EQ(runCli({"import", path.c_str(), hpFile(image, 50).c_str()}).status, 0);
+        const std::vector<Byte> before = image.bytes();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            history::setStopPoint(history::StopPoint::AfterSpanWrite, 104);
+            (void)runCli({"import", path.c_str(), csv.c_str()});
+            ::_exit(0);
+        }
+        int stopped = 0;
+        ASSERT_EQ(::waitpid(child, &stopped, 0), child);
+        ASSERT_EQ(WEXITSTATUS(stopped), history::kStopExitCode);
+        const std::vector<Byte> torn = image.bytes();
+        ASSERT_NE(torn, before);
+
+        const std::vector<std::vector<const char*>> refused = {
+            {"import", path.c_str(), csv.c_str()},
+            {"import", path.c_str(), csv.c_str(), "--dry-run"},
+            {"undo", path.c_str()},
+            {"redo", path.c_str()},
+            {"export", path.c_str(), "--table", "enemies"},
+            {"diff", reference.path().c_str(), path.c_str()},
+            {"recover", path.c_str()}, // neither --finish nor --roll-back
+            {"recover", path.c_str(), "--finish", "--roll-back"},
+        };
+        for (const auto& args : refused) {
+            SCOPED_TRACE(args[0]);
+            const Ran ran = runCli(args);
+            EXPECT_EQ(ran.status, 2) << ran.out << ran.err;
+            EXPECT_EQ(ran.out, "");
+            if (std::string(args[0]) != "recover") {
+                EXPECT_NE(ran.err.find("was interrupted: 104 of 230 records were written"),
+                          std::string::npos)
+                    << ran.err;
+                EXPECT_NE(ran.err.find("tervik-cli recover " + path + " --finish"),
+                          std::string::npos)
+                    << ran.err;
+            }
+            EXPECT_EQ(image.bytes(), torn);
+        }
+        const Ran listed = runCli({"history", path.c_str()});
+        EXPECT_EQ(listed.status, 0);
+        EXPECT_NE(listed.out.find("(interrupted: 104 of 230 records written)"), std::string::npos)
+            << listed.out;
+        EXPECT_NE(listed.err.find("recover"), std::string::npos);
+
+        const Ran recovered =
+            runCli({"recover", path.c_str(), finish ? "--finish" : "--roll-back"});
+        EXPECT_EQ(recovered.status, 0) << recovered.err;
+        EXPECT_EQ(recovered.err, "");
+        EXPECT_NE(recovered.out.find(finish ? "Finished: Enemies" : "Rolled back: Enemies"),
+                  std::string::npos)
+            << recovered.out;
+        const Ran again = runCli({"recover", path.c_str(), "--finish"});
+        EXPECT_EQ(again.status, 1);
+        EXPECT_EQ(again.out, "Nothing to recover: no step was interrupted.\n");
+        if (finish) {
+            EXPECT_EQ(image.at(RomPosition(1415144 + 33)), (1000 + 1) & 0xFF);
+            EXPECT_EQ(image.at(RomPosition(1415144 + 94 * 229 + 33)), (1000 + 230) & 0xFF);
+        } else {
+            EXPECT_EQ(image.bytes(), before);
+        }
+        // Recovered: the commands work again, and every step undoes in turn.
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(runCli({"undo", path.c_str()}).status, 0) << i;
+        EXPECT_EQ(runCli({"undo", path.c_str()}).status, 1);
+        EXPECT_EQ(image.bytes(), original);
+    }
+}
+
+// A history that cannot be written: a writing command refuses with exit 2 and names the way
+// round; with --no-history it writes, and no step is recorded.
+TEST(HistoryCommands, WritingWithoutAHistoryIsRefusedUnlessAskedFor)
+{
+    TestImage image;
+    const std::string path = image.path();
+    const std::string history = path + ".tervik-history";
+    ASSERT_EQ(runCli({"import", path.c_str(), hpFile(image, 5).c_str()}).status, 0);
+    const std::string csv = hpFile(image, 9);
+    std::filesystem::permissions(history, std::filesystem::perms::owner_read |
+                                              std::filesystem::perms::group_read |
+                                              std::filesystem::perms::others_read);
+    // Root writes read-only files: the commands run as another user then.
+    std::filesystem::permissions(image.folder(), std::filesystem::perms::all);
+    std::filesystem::permissions(path, std::filesystem::perms::all);
+    const std::string report = image.folder() + "/report.txt";
+    const auto asUser = [&](std::vector<const char*> args) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(99);
+            const Ran ran = runCli(args);
+            std::ofstream(report, std::ios::trunc) << ran.out << "\n--\n" << ran.err;
+            ::_exit(ran.status);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    const auto said = [&report] {
+        std::ifstream in(report);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    const std::vector<Byte> before = image.bytes();
+    const auto historyBefore = std::filesystem::file_size(history);
+    for (const char* command : {"import", "undo"}) {
+        SCOPED_TRACE(command);
+        std::vector<const char*> args = {command, path.c_str()};
+        if (std::string(command) == "import")
+            args.push_back(csv.c_str());
+        EXPECT_EQ(asUser(args), 2);
+        EXPECT_NE(said().find("the history " + history +
+                              " cannot be written: Permission denied; --no-history writes "
+                              "without it"),
+                  std::string::npos)
+            << said();
+        EXPECT_EQ(image.bytes(), before);
+    }
+    std::vector<const char*> args = {"import", path.c_str(), csv.c_str(), "--no-history"};
+    EXPECT_EQ(asUser(args), 0) << said();
+    EXPECT_NE(image.bytes(), before);
+    EXPECT_EQ(std::filesystem::file_size(history), historyBefore);
+    // Reading commands are not refused.
+    args = {"history", path.c_str()};
+    EXPECT_EQ(asUser(args), 0) << said();
 }

@@ -15,6 +15,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace tervik;
 using namespace tervik::testing;
@@ -43,6 +45,8 @@ private slots:
     void aFieldChangedByAnotherProgramIsAskedAbout();
     void aReplacedFileIsNeverWritten();
     void aHistoryThatCannotBeWrittenIsOff();
+    void anInterruptedStepIsFinishedOrRolledBackAtOpen_data();
+    void anInterruptedStepIsFinishedOrRolledBackAtOpen();
 
 private:
     QAction* action(const char* name) const;
@@ -332,6 +336,89 @@ void tst_History::aHistoryThatCannotBeWrittenIsOff()
     QVERIFY(!action("mnuUndo")->isEnabled());
     QCOMPARE(statusText(), QStringLiteral("Applied: Enemies 1, 1 field"));
     m_desktop->prompts.errors.clear();
+}
+
+void tst_History::anInterruptedStepIsFinishedOrRolledBackAtOpen_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Finish") << int(UserPrompts::RecoveryChoice::Finish);
+    QTest::newRow("Roll Back") << int(UserPrompts::RecoveryChoice::RollBack);
+    QTest::newRow("Cancel") << int(UserPrompts::RecoveryChoice::Cancel);
+}
+
+// The program stopped after 40 of the 100 records of a table-window apply reached the image.
+void tst_History::anInterruptedStepIsFinishedOrRolledBackAtOpen()
+{
+    QFETCH(int, answer);
+    const auto choice = static_cast<UserPrompts::RecoveryChoice>(answer);
+    closeEditor();
+    m_image = std::make_unique<TestImage>();
+    WriteSet step;
+    step.table = "enemies";
+    std::vector<Byte> after = m_image->bytes();
+    for (int e = 0; e < 100; ++e) {
+        step.records.push_back(e + 1);
+        step.writes.push_back(PendingWrite{RomPosition(1415144 + 94 * e + 33), {Byte(e + 1)}});
+        after[static_cast<std::size_t>(1415144 + 94 * e + 33 - 1)] = Byte(e + 1);
+    }
+    const std::vector<Byte> before = m_image->bytes();
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        auto rom = std::move(RomFile::open(m_image->path()).file);
+        std::vector<std::string> notices;
+        auto steps = history::ImageHistory::open(*rom, notices);
+        rom->setJournal(steps.get());
+        history::setStopPoint(history::StopPoint::AfterSpanWrite, 40);
+        (void)rom->commit(step);
+        ::_exit(0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(writer, &status, 0), writer);
+    QCOMPARE(WEXITSTATUS(status), history::kStopExitCode);
+    const std::vector<Byte> torn = m_image->bytes();
+
+    m_desktop = std::make_unique<DesktopFixture>();
+    m_desktop->prompts.recoveryAnswer = choice;
+    m_desktop->openThroughMenu(qPath(*m_image));
+    QCOMPARE(m_desktop->prompts.recoveryQuestions.size(), 1);
+    QVERIFY2(m_desktop->prompts.recoveryQuestions[0].contains(
+                 QStringLiteral("was interrupted: 40 of 100 records were written")),
+             qPrintable(m_desktop->prompts.recoveryQuestions[0]));
+    QVERIFY(m_desktop->prompts.errors.isEmpty());
+    if (choice == UserPrompts::RecoveryChoice::Cancel) {
+        QVERIFY(!m_desktop->desktop->isImageOpen());
+        QVERIFY(m_image->bytes() == torn);
+        return;
+    }
+    const bool finish = choice == UserPrompts::RecoveryChoice::Finish;
+    QVERIFY(m_desktop->desktop->isImageOpen());
+    QVERIFY(m_image->bytes() == (finish ? after : before));
+    QVERIFY2(statusText().startsWith(finish ? QStringLiteral("Finished: Enemies")
+                                            : QStringLiteral("Rolled back: Enemies")),
+             qPrintable(statusText()));
+    QVERIFY2(action("mnuUndo")->text().startsWith(finish
+                                                      ? QStringLiteral("Undo Finish: Enemies")
+                                                      : QStringLiteral("Undo Roll back: Enemies")),
+             qPrintable(action("mnuUndo")->text()));
+    // Listed with its state; the finish or roll back and the step itself undo in turn.
+    action("mnuHistory")->trigger();
+    auto* window = qobject_cast<frmHistory*>(m_desktop->desktop->historyWindow());
+    QVERIFY(window);
+    QAbstractItemModel* rows = child<QTreeView>(window, QStringLiteral("lstHistory"))->model();
+    QCOMPARE(rows->rowCount(), 2);
+    QCOMPARE(rows->index(1, 1).data().toString(),
+             QStringLiteral("Apply (interrupted: 40 of 100 records written)"));
+    action("mnuUndo")->trigger();
+    QVERIFY(m_image->bytes() == torn);
+    action("mnuUndo")->trigger();
+    QVERIFY(m_image->bytes() == before);
+    QVERIFY(m_desktop->prompts.errors.isEmpty());
+    // Opened again: nothing is asked.
+    m_desktop.reset();
+    m_desktop = std::make_unique<DesktopFixture>();
+    m_desktop->openThroughMenu(qPath(*m_image));
+    QVERIFY(m_desktop->prompts.recoveryQuestions.isEmpty());
+    QVERIFY(m_desktop->prompts.errors.isEmpty());
 }
 
 QTEST_MAIN(tst_History)

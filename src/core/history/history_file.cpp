@@ -306,25 +306,6 @@ bool LineReader::read(std::int64_t from, std::int64_t to, std::string& bytes) co
     return true;
 }
 
-std::optional<std::string> LineReader::lineAt(std::int64_t offset, std::int64_t& next) const
-{
-    const std::int64_t end = size();
-    std::string line;
-    std::string block;
-    for (std::int64_t at = offset; at < end; at += kBlock) {
-        if (!read(at, std::min(at + kBlock, end), block))
-            return std::nullopt;
-        const auto newline = block.find('\n');
-        if (newline != std::string::npos) {
-            line.append(block, 0, newline);
-            next = at + static_cast<std::int64_t>(newline) + 1;
-            return line;
-        }
-        line += block;
-    }
-    return std::nullopt; // no break before the end: not a whole line
-}
-
 std::int64_t LineReader::lineStartAtOrAfter(std::int64_t offset) const
 {
     if (offset <= 0)
@@ -341,29 +322,78 @@ std::int64_t LineReader::lineStartAtOrAfter(std::int64_t offset) const
     return end;
 }
 
-std::optional<std::string> LineReader::lineBefore(std::int64_t end, std::int64_t& start) const
+std::int64_t LineReader::wholeEnd() const
 {
-    if (end <= 0)
-        return std::nullopt;
-    // end - 1 holds the line's break; its start is after the break before that.
-    std::string line;
+    const std::int64_t end = size();
     std::string block;
-    std::int64_t to = end - 1;
-    while (to > 0) {
+    for (std::int64_t to = end; to > 0;) {
         const std::int64_t from = std::max<std::int64_t>(to - kBlock, 0);
         if (!read(from, to, block))
-            return std::nullopt;
+            return 0;
         const auto newline = block.rfind('\n');
-        if (newline != std::string::npos) {
-            line.insert(0, block, newline + 1);
-            start = from + static_cast<std::int64_t>(newline) + 1;
-            return line;
-        }
-        line.insert(0, block);
+        if (newline != std::string::npos)
+            return from + static_cast<std::int64_t>(newline) + 1;
         to = from;
     }
-    start = 0;
-    return line;
+    return 0;
+}
+
+ForwardLines::ForwardLines(const LineReader& reader, std::int64_t from)
+    : m_reader(reader), m_size(reader.size()), m_start(from)
+{}
+
+bool ForwardLines::next(std::string& text, std::int64_t& start)
+{
+    for (;;) {
+        const auto newline = m_block.find('\n', m_used);
+        if (newline != std::string::npos) {
+            start = m_start + static_cast<std::int64_t>(m_used);
+            text.assign(m_block, m_used, newline - m_used);
+            m_used = newline + 1;
+            return true;
+        }
+        // Keep the part of a line begun, drop what was returned, read the next block.
+        m_block.erase(0, m_used);
+        m_start += static_cast<std::int64_t>(m_used);
+        m_used = 0;
+        const std::int64_t from = m_start + static_cast<std::int64_t>(m_block.size());
+        if (from >= m_size)
+            return false;
+        std::string more;
+        if (!m_reader.read(from, std::min(from + kBlock, m_size), more))
+            return false;
+        m_block += more;
+    }
+}
+
+BackwardLines::BackwardLines(const LineReader& reader, std::int64_t end)
+    : m_reader(reader), m_start(end)
+{}
+
+bool BackwardLines::previous(std::string& text, std::int64_t& start)
+{
+    // The block ends in the break of the line wanted; its start is after the break before.
+    for (;;) {
+        if (m_block.empty() && m_start == 0)
+            return false;
+        if (m_block.size() >= 1) {
+            const auto newline =
+                m_block.size() >= 2 ? m_block.rfind('\n', m_block.size() - 2) : std::string::npos;
+            if (newline != std::string::npos || m_start == 0) {
+                const std::size_t first = newline == std::string::npos ? 0 : newline + 1;
+                text.assign(m_block, first, m_block.size() - 1 - first);
+                start = m_start + static_cast<std::int64_t>(first);
+                m_block.resize(first);
+                return true;
+            }
+        }
+        const std::int64_t from = std::max<std::int64_t>(m_start - kBlock, 0);
+        std::string more;
+        if (!m_reader.read(from, m_start, more))
+            return false;
+        m_block.insert(0, more);
+        m_start = from;
+    }
 }
 
 } // namespace tervik::history

@@ -85,9 +85,8 @@ struct Line
 // bytes), for searches; 0 when the text is not a Begin line.
 [[nodiscard]] std::uint64_t beginId(std::string_view text);
 
-// Positioned reads of the history file, a line at a time, forward or backward, never more than
-// a few blocks at once, so that reading the newest steps of a long history costs what reading a
-// short one does.
+// Positioned reads of the history file, never more than a few blocks at once, so that reading
+// the newest steps of a long history costs what reading a short one does.
 class LineReader
 {
 public:
@@ -97,18 +96,47 @@ public:
     [[nodiscard]] std::int64_t size() const;
     // Reads [from, to).
     [[nodiscard]] bool read(std::int64_t from, std::int64_t to, std::string& bytes) const;
-    // The whole line starting at offset (offset is a line start), without its break, and the
-    // offset after its break; nothing when no whole line starts there.
-    [[nodiscard]] std::optional<std::string> lineAt(std::int64_t offset, std::int64_t& next) const;
     // The start of the first line at or after offset.
     [[nodiscard]] std::int64_t lineStartAtOrAfter(std::int64_t offset) const;
-    // The whole line ending just before end (end is a line start or the file's end, after a
-    // break), and its start; nothing at the start of the file.
-    [[nodiscard]] std::optional<std::string> lineBefore(std::int64_t end,
-                                                        std::int64_t& start) const;
+    // The end of the last whole line: after the file's last line break.
+    [[nodiscard]] std::int64_t wholeEnd() const;
+    [[nodiscard]] int descriptor() const { return m_descriptor; }
 
 private:
     int m_descriptor;
+};
+
+// The whole lines of the file from a line start onwards, each without its break, a block read
+// at a time.
+class ForwardLines
+{
+public:
+    ForwardLines(const LineReader& reader, std::int64_t from);
+    // The next line and its start; false at the end of the whole lines.
+    bool next(std::string& text, std::int64_t& start);
+    // The offset after the line last returned.
+    [[nodiscard]] std::int64_t position() const { return m_start + std::int64_t(m_used); }
+
+private:
+    const LineReader& m_reader;
+    std::int64_t m_size;
+    std::int64_t m_start; // the file offset of m_block[0]
+    std::string m_block;
+    std::size_t m_used = 0; // bytes of m_block already returned
+};
+
+// The whole lines of the file before an offset (a line start), newest first, a block at a time.
+class BackwardLines
+{
+public:
+    BackwardLines(const LineReader& reader, std::int64_t end);
+    // The line before the one last returned, and its start; false at the start of the file.
+    bool previous(std::string& text, std::int64_t& start);
+
+private:
+    const LineReader& m_reader;
+    std::int64_t m_start; // the file offset of m_block[0]
+    std::string m_block;  // ends where the line last returned started
 };
 
 // Formats "1-40,42" and reads it back; false when the text is not such a list.

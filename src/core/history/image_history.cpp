@@ -322,13 +322,7 @@ void ImageHistory::load(RomFile&, std::vector<std::string>& notices)
     const LineReader reader(m_descriptor);
     const std::int64_t size = reader.size();
     // The end of the last whole line: anything after it is a torn write.
-    std::int64_t whole = size;
-    {
-        std::int64_t start = 0;
-        std::string last;
-        if (size > 0 && reader.read(size - 1, size, last) && last != "\n")
-            whole = reader.lineBefore(size + 1, start) ? start : 0;
-    }
+    const std::int64_t whole = reader.wholeEnd();
 
     // From the end back to the last good checkpoint; the lines after it are read in full.
     struct Raw
@@ -337,18 +331,18 @@ void ImageHistory::load(RomFile&, std::vector<std::string>& notices)
         std::string text;
     };
     std::vector<Raw> tail;
-    std::int64_t at = whole;
+    BackwardLines lines(reader, whole);
     std::int64_t start = 0;
-    while (auto text = reader.lineBefore(at, start)) {
-        if (text->starts_with("K ")) {
-            Line line = parseLine(*text);
+    std::string text;
+    while (lines.previous(text, start)) {
+        if (text.starts_with("K ")) {
+            Line line = parseLine(text);
             if (line.kind == Line::Kind::Checkpoint) {
                 m_state = std::move(line.checkpoint);
                 break;
             }
         }
-        tail.push_back(Raw{start, std::move(*text)});
-        at = start;
+        tail.push_back(Raw{start, std::move(text)});
     }
     std::reverse(tail.begin(), tail.end());
 
@@ -369,7 +363,6 @@ void ImageHistory::load(RomFile&, std::vector<std::string>& notices)
                 it->second.state = line.entry.state;
                 it->second.recordsWritten = line.entry.recordsWritten;
                 it->second.recordsTotal = line.entry.recordsTotal;
-                applyToStacks(it->second);
                 ok = true;
             } else {
                 line.damagedId = line.entry.id; // the mark of a step set aside, or twice
@@ -498,16 +491,18 @@ void ImageHistory::settle(const RomFile& rom, Entry& e, std::vector<std::string>
                           "new values (another program wrote there): " +
                           where + ". Check them; nothing was written.");
     }
-    if (isOn() && m_canAppend && !append(markLine(e)).ok())
-        return; // settled again at the next open
-    applyToStacks(e);
+    if (isOn() && m_canAppend)
+        (void)append(markLine(e)); // when it cannot be written, settled again at the next open
 }
 
 void ImageHistory::settleStarted(RomFile& rom, std::vector<std::string>& notices)
 {
+    // The entries after the checkpoint, in the order of their ids (a mark that had to be written
+    // again after a damaged one stands later in the file than the steps after its own).
     for (auto& [id, e] : m_cache) {
         if (e.state == Entry::State::Started)
             settle(rom, e, notices);
+        applyToStacks(e);
     }
 }
 
@@ -648,14 +643,13 @@ RomStatus ImageHistory::writeEntry(RomFile& rom, Entry entry)
                 std::vector<std::string> ignored;
                 Entry& kept = m_cache[entry.id] = entry;
                 settle(rom, kept, ignored);
+                applyToStacks(kept);
                 findRecovery(rom);
             }
             return status;
         }
-        if (g_stopPoint == StopPoint::AfterSpanWrite && static_cast<int>(i + 1) == g_stopCount) {
-            (void)rom.sync();
+        if (static_cast<int>(i + 1) == g_stopCount)
             stopHere(StopPoint::AfterSpanWrite);
-        }
     }
     if (g_flushing) {
         if (RomStatus status = rom.sync(); !status.ok())
@@ -708,17 +702,14 @@ std::int64_t ImageHistory::searchStart(std::uint64_t id) const
     constexpr std::int64_t kNear = 64 * 1024;
     while (high - low > kNear) {
         const std::int64_t middle = low + (high - low) / 2;
-        std::int64_t at = reader.lineStartAtOrAfter(middle);
-        std::int64_t after = at;
+        ForwardLines lines(reader, reader.lineStartAtOrAfter(middle));
+        std::string text;
+        std::int64_t at = 0;
         std::uint64_t found = 0;
-        while (at < high) {
-            const auto text = reader.lineAt(at, after);
-            if (!text || (found = beginId(*text)) != 0)
-                break;
-            at = after;
+        while (lines.next(text, at) && at < high && (found = beginId(text)) == 0) {
         }
         if (found != 0 && found < id)
-            low = after;
+            low = lines.position();
         else
             high = middle;
     }
@@ -732,19 +723,17 @@ const Entry* ImageHistory::find(std::uint64_t id) const
     if (m_descriptor < 0 || id == 0)
         return nullptr;
     const LineReader reader(m_descriptor);
-    const std::int64_t size = reader.size();
     std::optional<Entry> entry;
-    std::int64_t next = 0;
-    for (std::int64_t at = searchStart(id); at < size; at = next) {
-        const auto text = reader.lineAt(at, next);
-        if (!text)
-            break;
-        const std::uint64_t begin = beginId(*text);
+    ForwardLines lines(reader, searchStart(id));
+    std::string text;
+    std::int64_t at = 0;
+    while (lines.next(text, at)) {
+        const std::uint64_t begin = beginId(text);
         if (!entry) {
             if (begin > id)
                 break;
             if (begin == id) {
-                Line line = parseLine(*text);
+                Line line = parseLine(text);
                 if (line.kind != Line::Kind::Begin)
                     return nullptr; // damaged
                 entry = std::move(line.entry);
@@ -753,7 +742,7 @@ const Entry* ImageHistory::find(std::uint64_t id) const
         }
         if (begin != 0)
             break; // its mark comes before the next step
-        const Line line = parseLine(*text);
+        const Line line = parseLine(text);
         if (line.kind == Line::Kind::Mark && line.entry.id == id) {
             entry->state = line.entry.state;
             entry->recordsWritten = line.entry.recordsWritten;
@@ -763,8 +752,14 @@ const Entry* ImageHistory::find(std::uint64_t id) const
     }
     if (!entry)
         return nullptr;
-    if (entry->state == Entry::State::Started)
-        entry->state = Entry::State::Unknown; // a step before a checkpoint is always settled
+    if (entry->state == Entry::State::Started) {
+        // A step before a checkpoint is settled: its mark was written again later, after a
+        // damaged one was set aside. The steps looked up are those of the stacks.
+        const auto& waiting = m_state.interrupted;
+        entry->state = std::find(waiting.begin(), waiting.end(), id) != waiting.end()
+                           ? Entry::State::Interrupted
+                           : Entry::State::Done;
+    }
     return &(m_cache[id] = std::move(*entry));
 }
 
@@ -781,22 +776,20 @@ std::vector<Entry> ImageHistory::loadSteps(const std::vector<std::uint64_t>& ids
     if (!missing.empty() && m_descriptor >= 0) {
         // One pass over the file from the first of them.
         const LineReader reader(m_descriptor);
-        const std::int64_t size = reader.size();
-        std::int64_t next = 0;
-        for (std::int64_t at = searchStart(*missing.begin()); at < size; at = next) {
-            const auto text = reader.lineAt(at, next);
-            if (!text)
-                break;
-            if (const std::uint64_t id = beginId(*text); id != 0) {
+        ForwardLines lines(reader, searchStart(*missing.begin()));
+        std::string text;
+        std::int64_t at = 0;
+        while (lines.next(text, at)) {
+            if (const std::uint64_t id = beginId(text); id != 0) {
                 if (missing.count(id) != 0) {
-                    Line line = parseLine(*text);
+                    Line line = parseLine(text);
                     if (line.kind == Line::Kind::Begin) {
                         line.entry.state = Entry::State::Done; // unless a mark says otherwise
                         wanted[id] = std::move(line.entry);
                     }
                 }
-            } else if (!text->empty() && (*text)[0] == 'I') {
-                const Line line = parseLine(*text);
+            } else if (!text.empty() && text[0] == 'I') {
+                const Line line = parseLine(text);
                 if (const auto it = wanted.find(line.entry.id);
                     line.kind == Line::Kind::Mark && it != wanted.end()) {
                     it->second.state = line.entry.state;
@@ -823,14 +816,12 @@ std::vector<Entry> ImageHistory::readAll() const
     if (m_descriptor < 0)
         return all;
     const LineReader reader(m_descriptor);
-    const std::int64_t size = reader.size();
     std::map<std::uint64_t, std::size_t> at;
-    std::int64_t next = 0;
-    for (std::int64_t offset = 0; offset < size; offset = next) {
-        const auto text = reader.lineAt(offset, next);
-        if (!text)
-            break;
-        Line line = parseLine(*text);
+    ForwardLines lines(reader, 0);
+    std::string text;
+    std::int64_t offset = 0;
+    while (lines.next(text, offset)) {
+        Line line = parseLine(text);
         if (line.kind == Line::Kind::Begin) {
             at[line.entry.id] = all.size();
             all.push_back(std::move(line.entry));
@@ -1034,54 +1025,54 @@ RomStatus ImageHistory::rollBack(RomFile& rom)
 
 StepReader::StepReader(const ImageHistory& history) : m_history(history)
 {
-    if (history.m_descriptor < 0)
-        return;
-    const LineReader reader(history.m_descriptor);
-    m_at = reader.size();
-    std::string last;
-    std::int64_t start = 0;
-    if (m_at > 0 && reader.read(m_at - 1, m_at, last) && last != "\n")
-        m_at = reader.lineBefore(m_at + 1, start) ? start : 0; // a torn end is no step
+    if (history.m_descriptor >= 0) {
+        m_reader = std::make_unique<LineReader>(history.m_descriptor);
+        // A torn end is no step.
+        m_lines = std::make_unique<BackwardLines>(*m_reader, m_reader->wholeEnd());
+    }
 }
+
+StepReader::~StepReader() = default;
 
 bool StepReader::next(Entry& entry)
 {
-    if (m_history.m_descriptor < 0)
+    if (!m_lines)
         return false;
-    const LineReader reader(m_history.m_descriptor);
     std::int64_t start = 0;
-    while (auto text = reader.lineBefore(m_at, start)) {
-        m_at = start;
-        if (text->empty())
+    std::string text;
+    while (m_lines->previous(text, start)) {
+        if (text.empty())
             continue;
-        if ((*text)[0] != 'B') {
-            if (std::string_view("DXUI").find((*text)[0]) != std::string_view::npos) {
-                Line line = parseLine(*text);
+        if (text[0] != 'B') {
+            // A mark stands after its entry: read first when reading backwards.
+            if (std::string_view("DXUI").find(text[0]) != std::string_view::npos) {
+                Line line = parseLine(text);
                 if (line.kind == Line::Kind::Mark)
                     m_marks.emplace(line.entry.id, std::move(line.entry));
             }
             continue;
         }
-        Line line = parseLine(*text);
+        Line line = parseLine(text);
         if (line.kind != Line::Kind::Begin)
             continue;
         Entry& e = line.entry;
-        if (const auto cached = m_history.m_cache.find(e.id); cached != m_history.m_cache.end()) {
-            e.state = cached->second.state;
-            e.recordsWritten = cached->second.recordsWritten;
-            e.recordsTotal = cached->second.recordsTotal;
-        } else if (const auto mark = m_marks.find(e.id); mark != m_marks.end()) {
-            e.state = mark->second.state;
-            e.recordsWritten = mark->second.recordsWritten;
-            e.recordsTotal = mark->second.recordsTotal;
+        const auto cached = m_history.m_cache.find(e.id);
+        const auto mark = m_marks.find(e.id);
+        const Entry* settled = cached != m_history.m_cache.end() ? &cached->second
+                               : mark != m_marks.end()           ? &mark->second
+                                                                 : nullptr;
+        if (settled) {
+            e.state = settled->state;
+            e.recordsWritten = settled->recordsWritten;
+            e.recordsTotal = settled->recordsTotal;
         }
-        m_marks.erase(e.id);
+        if (mark != m_marks.end())
+            m_marks.erase(mark);
         if (isListed(e.state)) {
             entry = std::move(e);
             return true;
         }
     }
-    m_at = 0;
     return false;
 }
 

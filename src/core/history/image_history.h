@@ -161,12 +161,16 @@ class StepReader
 {
 public:
     explicit StepReader(const ImageHistory& history);
+    ~StepReader();
+    StepReader(const StepReader&) = delete;
+    StepReader& operator=(const StepReader&) = delete;
     // The next older step; false at the start of the history.
     bool next(Entry& entry);
 
 private:
     const ImageHistory& m_history;
-    std::int64_t m_at = 0;                  // the lines before this offset are still to read
+    std::unique_ptr<LineReader> m_reader;
+    std::unique_ptr<BackwardLines> m_lines; // the lines still to read end where these start
     std::map<std::uint64_t, Entry> m_marks; // marks read whose entry is still to come
 };
 

@@ -1,18 +1,24 @@
 #include "core/history/image_history.h"
 
+#include "core/compare/image_snapshot.h"
+#include "core/history/step_words.h"
+#include "core/transfer/table_files.h"
 #include "test_image.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using namespace tervik;
 using namespace tervik::history;
 using tervik::testing::TestImage;
+using tervik::testing::WriteFailure;
 
 namespace {
 
@@ -34,6 +40,30 @@ Opened openWithHistory(const TestImage& image)
     o.history = ImageHistory::open(*o.rom, o.notices);
     o.rom->setJournal(o.history.get());
     return o;
+}
+
+// Runs body in a child process and returns how it ended: its exit status, or -1 for a signal.
+int inChild(const std::function<void()>& body)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        body();
+        ::_exit(0);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// An import of every enemy's HP (one changed run per record), as tervik-cli import makes it.
+WriteSet importOfEveryHp(const RomFile& rom, int hp)
+{
+    std::string csv = "number,hp\n";
+    for (int e = 1; e <= 230; ++e)
+        csv += std::to_string(e) + "," + std::to_string(hp + e) + "\n";
+    const auto snapshot = compare::ImageSnapshot::read(rom);
+    return transfer::planImport(*snapshot.snapshot, csv, transfer::Format::Csv, "enemies").step;
 }
 
 WriteSet hpWrite(Byte low, Byte high)
@@ -279,4 +309,318 @@ TEST(ImageHistory, AWriteFoundNeitherBeforeNorAfterIsToldAndNotTrusted)
     ASSERT_EQ(o.history->readAll().size(), 1u);
     EXPECT_EQ(o.history->readAll()[0].state, Entry::State::Unknown);
     EXPECT_FALSE(o.history->undoable());
+}
+
+// The program is stopped after each record of a 230-record import has reached the image: the
+// next open offers the step to be finished or rolled back, either leaves the image exactly as
+// after or as before the import, and every earlier step undoes afterwards.
+TEST(ImageHistory, AnImportStoppedAtAnyRecordIsFinishedOrRolledBack)
+{
+    setFlushing(false); // a stopped process loses nothing it wrote; a power cut is not tried
+    TestImage base;
+    std::vector<Byte> original = base.bytes();
+    // Three earlier steps on the same records.
+    {
+        Opened o = openWithHistory(base);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(o.rom->commit(importOfEveryHp(*o.rom, 100 * i)).ok());
+    }
+    std::vector<Byte> beforeImport = base.bytes();
+    std::vector<Byte> afterImport;
+    {
+        TestImage scratch(beforeImport);
+        Opened o = openWithHistory(scratch);
+        ASSERT_TRUE(o.rom->commit(importOfEveryHp(*o.rom, 1000)).ok());
+        afterImport = scratch.bytes();
+    }
+    std::string history;
+    {
+        std::ifstream in(ImageHistory::historyPath(base.path()), std::ios::binary);
+        history.assign(std::istreambuf_iterator<char>(in), {});
+    }
+
+    for (int written = 1; written < 230; ++written) {
+        SCOPED_TRACE(written);
+        TestImage image(beforeImport);
+        std::ofstream(ImageHistory::historyPath(image.path()), std::ios::binary) << history;
+        const int stopped = inChild([&] {
+            Opened o = openWithHistory(image);
+            setStopPoint(StopPoint::AfterSpanWrite, written);
+            (void)o.rom->commit(importOfEveryHp(*o.rom, 1000));
+        });
+        ASSERT_EQ(stopped, kStopExitCode);
+        const bool finish = written % 2 == 0;
+        {
+            Opened o = openWithHistory(image);
+            EXPECT_TRUE(o.notices.empty());
+            const Recovery* recovery = o.history->pendingRecovery();
+            ASSERT_TRUE(recovery);
+            EXPECT_EQ(recovery->recordsWritten, written);
+            EXPECT_EQ(recovery->recordsTotal, 230);
+            EXPECT_TRUE(recovery->foreign.empty());
+            EXPECT_NE(
+                recovery->summary().find(std::to_string(written) + " of 230 records were written"),
+                std::string::npos)
+                << recovery->summary();
+            ASSERT_TRUE((finish ? o.history->finish(*o.rom) : o.history->rollBack(*o.rom)).ok());
+            EXPECT_FALSE(o.history->pendingRecovery());
+            EXPECT_TRUE(image.bytes() == (finish ? afterImport : beforeImport));
+        }
+        // The interrupted step stays listed with its state; nothing is offered again.
+        Opened o = openWithHistory(image);
+        EXPECT_TRUE(o.notices.empty());
+        EXPECT_FALSE(o.history->pendingRecovery());
+        StepReader reader(*o.history);
+        Entry newest;
+        Entry torn;
+        ASSERT_TRUE(reader.next(newest));
+        ASSERT_TRUE(reader.next(torn));
+        EXPECT_EQ(newest.what, finish ? "finish" : "roll back");
+        EXPECT_EQ(torn.state, Entry::State::Interrupted);
+        EXPECT_EQ(stateText(torn),
+                  "interrupted: " + std::to_string(written) + " of 230 records written");
+        // The finish or roll back, the interrupted step and every earlier one undo in turn.
+        for (int undo = 0; undo < 5; ++undo)
+            ASSERT_TRUE(o.history->undo(*o.rom).ok()) << undo;
+        EXPECT_FALSE(o.history->undoable());
+        EXPECT_TRUE(image.bytes() == original);
+    }
+    setFlushing(true);
+}
+
+// Several steps write the same fields over and over, far more than a thousand of them: a
+// revert leaves each position as it was before the oldest step reverted, as undoing them one at
+// a time does, and changes nothing else.
+TEST(ImageHistory, RevertEqualsUndoingEveryStepOneAtATime)
+{
+    setFlushing(false);
+    TestImage image;
+    constexpr int kSteps = 1500;
+    {
+        Opened o = openWithHistory(image);
+        std::mt19937 random(7);
+        for (int i = 0; i < kSteps; ++i) {
+            WriteSet set;
+            set.table = "enemies";
+            const int e = static_cast<int>(random() % 3);
+            set.records = {e + 1};
+            // HP and money of one of three enemies, now and then the whole record.
+            const RomPosition record(1415144 + 94 * e);
+            if (i % 50 == 0) {
+                std::vector<Byte> bytes(94);
+                for (Byte& b : bytes)
+                    b = static_cast<Byte>(random());
+                set.writes.push_back(PendingWrite{record, bytes});
+            } else {
+                set.writes.push_back(PendingWrite{
+                    record + 33, {static_cast<Byte>(random()), static_cast<Byte>(random())}});
+                set.writes.push_back(PendingWrite{record + 41, {static_cast<Byte>(i)}});
+            }
+            ASSERT_TRUE(o.rom->commit(set).ok());
+        }
+    }
+    for (const std::uint64_t from : {std::uint64_t{1}, std::uint64_t{230}, std::uint64_t{1201}}) {
+        SCOPED_TRACE(from);
+        const std::vector<Byte> before = image.bytes();
+        Opened o = openWithHistory(image); // read back from the file, checkpoints and all
+        ASSERT_TRUE(o.history->revertTo(*o.rom, from).ok());
+        const std::vector<Byte> reverted = image.bytes();
+        ASSERT_TRUE(o.history->undo(*o.rom).ok()); // the revert is one step
+        ASSERT_TRUE(image.bytes() == before);
+        int undone = 0;
+        while (o.history->undoable() && o.history->undoable()->id >= from) {
+            ASSERT_TRUE(o.history->undo(*o.rom).ok());
+            ++undone;
+        }
+        EXPECT_EQ(undone, kSteps - static_cast<int>(from) + 1);
+        EXPECT_TRUE(image.bytes() == reverted);
+        for (int i = 0; i < undone; ++i) // the steps again; the revert stays undone
+            ASSERT_TRUE(o.history->redo(*o.rom).ok());
+        ASSERT_TRUE(image.bytes() == before);
+    }
+    setFlushing(true);
+}
+
+// Applies, undos and redos in random order, with the history opened again now and then: the
+// steps Undo and Redo would take are the same after every open, whatever checkpoints lie
+// between, and the image goes back to where it started.
+TEST(ImageHistory, TheStacksSurviveCheckpointsAndOpens)
+{
+    setFlushing(false);
+    TestImage image;
+    const std::vector<Byte> original = image.bytes();
+    auto o = std::make_unique<Opened>(openWithHistory(image));
+    std::mt19937 random(11);
+    for (int i = 0; i < 900; ++i) {
+        const unsigned choice = random() % 10;
+        if (choice < 2 && o->history->undoable()) {
+            ASSERT_TRUE(o->history->undo(*o->rom).ok()) << i;
+        } else if (choice < 3 && o->history->redoable()) {
+            ASSERT_TRUE(o->history->redo(*o->rom).ok()) << i;
+        } else {
+            ASSERT_TRUE(
+                o->rom->commit(hpWrite(static_cast<Byte>(i), static_cast<Byte>(i >> 8))).ok());
+        }
+        if (i % 97 == 0) {
+            const auto ids = [](const Opened& each) {
+                return std::pair{each.history->undoable() ? each.history->undoable()->id : 0,
+                                 each.history->redoable() ? each.history->redoable()->id : 0};
+            };
+            const auto before = ids(*o);
+            o.reset();
+            o = std::make_unique<Opened>(openWithHistory(image));
+            EXPECT_TRUE(o->notices.empty());
+            EXPECT_EQ(ids(*o), before) << i;
+        }
+    }
+    while (o->history->undoable())
+        ASSERT_TRUE(o->history->undo(*o->rom).ok());
+    EXPECT_TRUE(image.bytes() == original);
+    setFlushing(true);
+}
+
+// A damaged line sets aside only itself: the whole lines after it stay undoable.
+TEST(ImageHistory, ADamagedLineInTheMiddleSetsAsideOnlyItself)
+{
+    const struct
+    {
+        const char* name;
+        char line; // the kind of line of step 4 that gets a changed byte
+        bool step4Kept;
+    } cases[] = {{"its entry", 'B', false}, {"its done mark", 'D', true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestImage image;
+        {
+            Opened o = openWithHistory(image);
+            for (int e = 0; e < 5; ++e) {
+                WriteSet set = hpWrite(static_cast<Byte>(10 + e), 0);
+                set.records = {e + 1};
+                set.writes[0].position = RomPosition(1415144 + 94 * e + 33);
+                ASSERT_TRUE(o.rom->commit(set).ok());
+            }
+        }
+        const std::string path = ImageHistory::historyPath(image.path());
+        std::string text;
+        {
+            std::ifstream in(path, std::ios::binary);
+            text.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        const std::string prefix = std::string(1, c.line) + " 4 ";
+        const auto at = text.find("\n" + prefix);
+        ASSERT_NE(at, std::string::npos);
+        text[at + prefix.size() + 1] ^= 1; // one changed byte
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+
+        const std::vector<Byte> before = image.bytes();
+        {
+            Opened o = openWithHistory(image);
+            ASSERT_EQ(o.notices.size(), 1u);
+            EXPECT_NE(o.notices[0].find(c.line == 'B' ? "2 damaged lines (of step 4)"
+                                                      : "1 damaged line (of step 4)"),
+                      std::string::npos)
+                << o.notices[0];
+            EXPECT_NE(o.notices[0].find("the steps after them are kept"), std::string::npos);
+            EXPECT_TRUE(image.bytes() == before); // settling writes nothing
+            // Step 5 undoes, then step 4 when its entry is whole, then step 3.
+            for (const int e : c.step4Kept ? std::vector{5, 4, 3} : std::vector{5, 3}) {
+                ASSERT_TRUE(o.history->undoable());
+                EXPECT_EQ(o.history->undoable()->records, std::vector<int>{e});
+                ASSERT_TRUE(o.history->undo(*o.rom).ok()) << e;
+                EXPECT_EQ(image.at(RomPosition(1415144 + 94 * (e - 1) + 33)), 0);
+            }
+        }
+        // Set aside once: the next open is quiet.
+        Opened again = openWithHistory(image);
+        EXPECT_TRUE(again.notices.empty());
+        std::ifstream aside(path + ".set-aside", std::ios::binary);
+        std::string asideText((std::istreambuf_iterator<char>(aside)), {});
+        EXPECT_EQ(asideText.rfind(prefix, 0), 0u) << asideText;
+    }
+}
+
+// The history file is never a link and never anything but a regular file: such a history is
+// off, a write through it is refused unless writing without a history is allowed, and nothing
+// is ever written to where the link points.
+TEST(ImageHistory, ALinkOrAFolderInPlaceOfTheHistoryIsNeverWrittenThrough)
+{
+    const struct
+    {
+        const char* name;
+        const char* reason;
+    } cases[] = {{"a link", "symbolic link"}, {"a folder", "not a regular file"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestImage image;
+        const std::string path = ImageHistory::historyPath(image.path());
+        const std::string victim = image.folder() + "/notes.txt";
+        std::ofstream(victim) << "someone's notes\n";
+        if (std::string(c.name) == "a link")
+            std::filesystem::create_symlink(victim, path);
+        else
+            std::filesystem::create_directory(path);
+        Opened o = openWithHistory(image);
+        EXPECT_FALSE(o.history->isOn());
+        EXPECT_NE(o.history->offReason().find(c.reason), std::string::npos)
+            << o.history->offReason();
+        const std::vector<Byte> before = image.bytes();
+        const RomStatus refused = o.rom->commit(hpWrite(120, 0));
+        EXPECT_FALSE(refused.ok());
+        EXPECT_EQ(refused.reason(), o.history->offReason());
+        EXPECT_TRUE(image.bytes() == before);
+        o.history->setWritesWithoutHistory(true);
+        ASSERT_TRUE(o.rom->commit(hpWrite(120, 0)).ok());
+        EXPECT_EQ(image.at(kHp), 120);
+        std::ifstream notes(victim);
+        std::string text((std::istreambuf_iterator<char>(notes)), {});
+        EXPECT_EQ(text, "someone's notes\n");
+        EXPECT_FALSE(std::filesystem::exists(path + ".set-aside"));
+    }
+}
+
+// A full disk: the step cannot be recorded, so nothing is written.
+TEST(ImageHistory, AStepThatCannotBeRecordedIsNotWritten)
+{
+    TestImage image;
+    Opened o = openWithHistory(image);
+    ASSERT_TRUE(o.rom->commit(hpWrite(1, 0)).ok());
+    const std::vector<Byte> before = image.bytes();
+    {
+        WriteFailure full;
+        WriteSet big = importOfEveryHp(*o.rom, 500); // an entry far longer than the limit
+        const RomStatus status = o.rom->commit(big);
+        EXPECT_FALSE(status.ok());
+        EXPECT_NE(status.reason().find("cannot be written"), std::string::npos) << status.reason();
+    }
+    EXPECT_TRUE(image.bytes() == before);
+    EXPECT_FALSE(o.history->isOn());
+}
+
+// After the program's own crash left an unfinished step over an earlier step's bytes, an undo
+// of the earlier one says so instead of blaming another program.
+TEST(ImageHistory, AnUndoBlockedByAnInterruptedStepSaysSo)
+{
+    TestImage image;
+    {
+        Opened o = openWithHistory(image);
+        ASSERT_TRUE(o.rom->commit(hpWrite(50, 0)).ok());
+    }
+    ASSERT_EQ(inChild([&] {
+                  Opened o = openWithHistory(image);
+                  setStopPoint(StopPoint::AfterImageWrite);
+                  (void)o.rom->commit(importOfEveryHp(*o.rom, 1000));
+              }),
+              kStopExitCode);
+    image.put(RomPosition(1415144 + 94 + 33), {7, 7}); // another program, on enemy 2
+    Opened o = openWithHistory(image);
+    ASSERT_EQ(o.notices.size(), 1u);
+    EXPECT_NE(o.notices[0].find("Enemies 2, hp"), std::string::npos) << o.notices[0];
+    const std::vector<Byte> before = image.bytes();
+    const RomStatus status = o.history->undo(*o.rom);
+    ASSERT_FALSE(status.ok());
+    EXPECT_NE(status.reason().find("Enemies 1, hp holds what an interrupted import (step 2"),
+              std::string::npos)
+        << status.reason();
+    EXPECT_EQ(status.reason().find("another program"), std::string::npos) << status.reason();
+    EXPECT_TRUE(image.bytes() == before);
 }
