@@ -1,5 +1,6 @@
 // Times the comparison of two full-size images, reading both files included, as
 // "tervik-cli diff" does it. The core only.
+#include "cli/commands.h"
 #include "core/compare/image_diff.h"
 #include "core/history/image_history.h"
 #include "core/sample/sample_image.h"
@@ -9,6 +10,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <string_view>
 
 namespace {
 
@@ -52,37 +55,104 @@ void BM_DiffTwoFullSizeImages(benchmark::State& state)
     std::filesystem::remove(image);
 }
 
-// Opening an image whose history holds 10,000 steps: read, checked and settled.
-void BM_OpenImageWith10000StepHistory(benchmark::State& state)
+// A history of so many steps, as applies make them: enemy records, a few fields at a time, with
+// now and then an undo and a redo. Built without flushes, which change nothing of what is
+// written.
+void buildHistory(const std::string& path, int steps)
 {
-    const std::string path = writeImage("tervik-bench-history.smc", sample::buildSampleImage());
-    {
-        auto rom = std::move(RomFile::open(path).file);
-        std::vector<std::string> notices;
-        auto history = history::ImageHistory::open(*rom, notices);
-        rom->setJournal(history.get());
-        for (int i = 0; i < 10000; ++i) {
-            // Enemy records, changed a few fields at a time, as applies change them.
-            WriteSet set;
-            set.table = "enemies";
-            const int e = i % 230;
-            set.records = {e + 1};
-            std::vector<Byte> record(94);
-            (void)rom->read(RomPosition(1415144 + 94 * e), record);
-            record[33] = static_cast<Byte>(i);
-            record[41] = static_cast<Byte>(i >> 3);
-            set.writes.push_back(PendingWrite{RomPosition(1415144 + 94 * e), record});
-            (void)rom->commit(set);
+    history::setFlushing(false);
+    auto rom = std::move(RomFile::open(path).file);
+    std::vector<std::string> notices;
+    auto history = history::ImageHistory::open(*rom, notices);
+    rom->setJournal(history.get());
+    for (int i = 0; i < steps; ++i) {
+        if (i % 50 == 49) {
+            (void)history->undo(*rom);
+            (void)history->redo(*rom);
+            continue;
         }
+        WriteSet set;
+        set.table = "enemies";
+        const int e = i % 230;
+        set.records = {e + 1};
+        std::vector<Byte> record(94);
+        (void)rom->read(RomPosition(1415144 + 94 * e), record);
+        record[33] = static_cast<Byte>(i);
+        record[41] = static_cast<Byte>(i >> 3);
+        set.writes.push_back(PendingWrite{RomPosition(1415144 + 94 * e), record});
+        (void)rom->commit(set);
     }
+    history::setFlushing(true);
+}
+
+constexpr int kLongHistory = 100000;
+
+std::string imageWithLongHistory()
+{
+    static const std::string path = [] {
+        const std::string image =
+            writeImage("tervik-bench-history.smc", sample::buildSampleImage());
+        std::filesystem::remove(history::ImageHistory::historyPath(image));
+        buildHistory(image, kLongHistory);
+        return image;
+    }();
+    return path;
+}
+
+// Opening an image whose history holds 100,000 steps: read, checked and settled.
+void BM_OpenImageWithLongHistory(benchmark::State& state)
+{
+    const std::string path = imageWithLongHistory();
     for (auto _ : state) {
         auto rom = std::move(RomFile::open(path).file);
         std::vector<std::string> notices;
         auto history = history::ImageHistory::open(*rom, notices);
         benchmark::DoNotOptimize(history->undoable());
+        benchmark::DoNotOptimize(history->redoable());
     }
-    std::filesystem::remove(path);
-    std::filesystem::remove(history::ImageHistory::historyPath(path));
+}
+
+// An apply on that image: its step written ahead, the image written, each flushed to the disk.
+void BM_ApplyWithLongHistory(benchmark::State& state)
+{
+    const std::string path = imageWithLongHistory();
+    auto rom = std::move(RomFile::open(path).file);
+    std::vector<std::string> notices;
+    auto history = history::ImageHistory::open(*rom, notices);
+    rom->setJournal(history.get());
+    int i = 0;
+    for (auto _ : state) {
+        WriteSet set;
+        set.table = "enemies";
+        set.records = {1};
+        set.writes.push_back(PendingWrite{RomPosition(1415144 + 33), {static_cast<Byte>(++i), 1}});
+        benchmark::DoNotOptimize(rom->commit(set).ok());
+    }
+}
+
+// The newest ten steps of that history in the words of tervik-cli history, as "| head" reads
+// them: the listing stops when its output does.
+void BM_HistoryHeadWithLongHistory(benchmark::State& state)
+{
+    const std::string path = imageWithLongHistory();
+    // Goes bad after ten lines, as a pipe to head does.
+    class Head : public std::streambuf
+    {
+    public:
+        int overflow(int c) override
+        {
+            if (c == '\n' && ++m_lines >= 10)
+                return traits_type::eof();
+            return c;
+        }
+        int m_lines = 0;
+    };
+    for (auto _ : state) {
+        Head head;
+        std::ostream out(&head);
+        std::ostringstream err;
+        benchmark::DoNotOptimize(cli::history(path, false, out, err));
+    }
 }
 
 // Every table out: the four CSV files, or one JSON document; the image read included.
@@ -143,8 +213,23 @@ BENCHMARK_CAPTURE(BM_ImportFullExport, csv_enemies, transfer::Format::Csv)
 BENCHMARK_CAPTURE(BM_ImportFullExport, json_all, transfer::Format::Json)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DiffTwoFullSizeImages)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenImageWith10000StepHistory)
+BENCHMARK(BM_OpenImageWithLongHistory)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK_MAIN();
+BENCHMARK(BM_ApplyWithLongHistory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryHeadWithLongHistory)->Unit(benchmark::kMillisecond);
+
+// "tervik_core_bench --write-history IMAGE STEPS" builds such a history beside an image, for the
+// timings of whole commands; anything else runs the benchmarks.
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::string_view(argv[1]) == "--write-history") {
+        buildHistory(argv[2], std::stoi(argv[3]));
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -266,20 +266,22 @@ void BM_TableWindowApply100(benchmark::State& state)
     }
 }
 
-// The History window over 10,000 steps.
-void BM_HistoryWindowWith10000Steps(benchmark::State& state)
+// The History window over 100,000 steps: it reads the rows it shows.
+void BM_HistoryWindowWithLongHistory(benchmark::State& state)
 {
     const std::string path =
-        (std::filesystem::temp_directory_path() / "tervik-bench-history.smc").string();
+        (std::filesystem::temp_directory_path() / "tervik-bench-history-window.smc").string();
     const std::vector<Byte> contents = sample::buildSampleImage();
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(contents.data()),
                static_cast<std::streamsize>(contents.size()));
+    std::filesystem::remove(history::ImageHistory::historyPath(path));
     auto rom = std::move(RomFile::open(path).file);
     std::vector<std::string> notices;
     auto steps = history::ImageHistory::open(*rom, notices);
     rom->setJournal(steps.get());
-    for (int i = 0; i < 10000; ++i) {
+    history::setFlushing(false); // the flushes change nothing of what is written
+    for (int i = 0; i < 100000; ++i) {
         WriteSet set;
         set.table = "enemies";
         const int e = i % 230;
@@ -288,6 +290,7 @@ void BM_HistoryWindowWith10000Steps(benchmark::State& state)
             PendingWrite{RomPosition(1415144 + 94 * e + 33), {static_cast<Byte>(i), 1}});
         (void)rom->commit(set);
     }
+    history::setFlushing(true);
     for (auto _ : state) {
         frmHistory window(*rom, *steps);
         window.show();
@@ -337,7 +340,7 @@ BENCHMARK(BM_TableWindowApply100)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_EnemiesApplyWithHistory)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(BM_HistoryWindowWith10000Steps)
+BENCHMARK(BM_HistoryWindowWithLongHistory)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

@@ -33,3 +33,7 @@ echo "tervik-cli diff of two full-size images: $(median_ms "$build/tervik-cli" d
 "$build/tervik-cli" export "$work/reference.smc" --output "$work/all.json"
 echo "tervik-cli export of all four tables (JSON): $(median_ms "$build/tervik-cli" export "$work/reference.smc" --output "$work/out.json")"
 echo "tervik-cli import of a full export (JSON, all tables): $(median_ms "$build/tervik-cli" import "$work/reference.smc" "$work/all.json")"
+cp "$work/reference.smc" "$work/long.smc"
+"$build/bench/tervik_core_bench" --write-history "$work/long.smc" 100000
+echo "tervik-cli history | head, 100,000 steps: $(median_ms sh -c "\"$build/tervik-cli\" history \"$work/long.smc\" | head")"
+echo "tervik-cli undo, 100,000 steps: $(median_ms "$build/tervik-cli" undo "$work/long.smc")"
