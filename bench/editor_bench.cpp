@@ -49,7 +49,10 @@ public:
     QString chooseExportFile(QWidget*) override { return QString(); }
     QString chooseImportFile(QWidget*) override { return QString(); }
     int chooseTable(QWidget*, const QString&, const QStringList&) override { return -1; }
-    bool confirmChanges(QWidget*, const QString&, const QStringList&) override { return false; }
+    bool confirmChanges(QWidget*, const QString&, const QStringList&, const QStringList&) override
+    {
+        return false;
+    }
 };
 
 // The sample image in a temporary file, opened once for all benchmarks.

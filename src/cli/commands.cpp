@@ -49,6 +49,17 @@ int exportTables(const std::string& imagePath, const std::string& table, const s
     const auto image = loadImage(imagePath, err);
     if (!image)
         return kExitRefused;
+    // A table the file does not reach is refused when named, and left out of "every table".
+    if (!table.empty() && !image->holds(*which.front())) {
+        err << "tervik-cli: " << image->pastTheEnd(*which.front()) << "\n";
+        return kExitRefused;
+    }
+    std::erase_if(which, [&](const tables::TableDescription* t) {
+        if (image->holds(*t))
+            return false;
+        err << "tervik-cli: left out: " << image->pastTheEnd(*t) << "\n";
+        return true;
+    });
     const std::string text = *chosen == transfer::Format::Csv
                                  ? transfer::exportCsv(*image, *which.front())
                                  : transfer::exportJson(*image, which);
@@ -66,10 +77,13 @@ int exportTables(const std::string& imagePath, const std::string& table, const s
     return kExitSame;
 }
 
-int importTables(const std::string& imagePath, const std::string& file, bool dryRun,
-                 const std::string& format, const std::string& table, bool noHistory,
-                 std::ostream& out, std::ostream& err)
+int importTables(const std::string& imagePath, const std::string& file,
+                 const ImportOptions& options, std::ostream& out, std::ostream& err)
 {
+    const bool dryRun = options.dryRun;
+    const std::string& format = options.format;
+    const std::string& table = options.table;
+    const bool noHistory = options.noHistory;
     std::optional<transfer::Format> chosen = format == "csv"    ? transfer::Format::Csv
                                              : format == "json" ? transfer::Format::Json
                                                                 : transfer::formatOfPath(file);
@@ -93,8 +107,15 @@ int importTables(const std::string& imagePath, const std::string& file, bool dry
         err << snapshot.error << "\n";
         return kExitRefused;
     }
-    const transfer::ImportPlan plan =
-        transfer::planImport(*snapshot.snapshot, contents.str(), *chosen, table);
+    const transfer::ImportPlan plan = transfer::planImport(*snapshot.snapshot, contents.str(),
+                                                           *chosen, table, options.ignoreUnknown);
+    if (plan.ok() && !plan.unknownColumns.empty()) {
+        std::string names;
+        for (const std::string& column : plan.unknownColumns)
+            names += (names.empty() ? "" : ", ") + column;
+        err << "tervik-cli: ignored the columns that are no fields of " << plan.step.table << ": "
+            << names << ".\n";
+    }
     if (!plan.ok()) {
         for (const std::string& refusal : plan.refusals)
             err << refusal << "\n";
@@ -259,6 +280,10 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
                               "the table of a CSV file (else its header names it)");
     bool importNoHistory = false;
     importCommand->add_flag("--no-history", importNoHistory, noHistoryHelp);
+    bool importIgnoreUnknown = false;
+    importCommand->add_flag("--ignore-unknown-columns", importIgnoreUnknown,
+                            "import the columns that are fields of the table and list the others, "
+                            "instead of refusing the file");
     importCommand->footer(
         "The file may hold some records and some fields only (the number column is required); "
         "what it does not name keeps the image's value. Every cell is checked by the editors' "
@@ -312,8 +337,10 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     if (exportCommand->parsed())
         return exportTables(exportImage, exportTable, exportFormat, exportOutput, out, err);
     if (importCommand->parsed())
-        return importTables(importImage, importFile, importDryRun, importFormat, importTable,
-                            importNoHistory, out, err);
+        return importTables(importImage, importFile,
+                            ImportOptions{importDryRun, importFormat, importTable, importNoHistory,
+                                          importIgnoreUnknown},
+                            out, err);
     if (historyCommand->parsed())
         return history(historyImage, historyJson, out, err);
     if (undoCommand->parsed())

@@ -32,9 +32,16 @@ int exportTables(const std::string& imagePath, const std::string& table, const s
                  const std::string& output, std::ostream& out, std::ostream& err);
 // `tervik-cli import IMAGE FILE [--dry-run] [--format csv|json] [--table T]`: 0 imported (or
 // nothing to change), 2 refused, nothing written.
-int importTables(const std::string& imagePath, const std::string& file, bool dryRun,
-                 const std::string& format, const std::string& table, bool noHistory,
-                 std::ostream& out, std::ostream& err);
+struct ImportOptions
+{
+    bool dryRun = false;
+    std::string format; // csv, json, or empty for the extension
+    std::string table;  // a CSV's table, or empty for its header
+    bool noHistory = false;
+    bool ignoreUnknown = false; // --ignore-unknown-columns
+};
+int importTables(const std::string& imagePath, const std::string& file,
+                 const ImportOptions& options, std::ostream& out, std::ostream& err);
 
 // The whole command line; what main() runs.
 int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err);

@@ -825,12 +825,8 @@ void frmDesktop::openTable(const QString& tableKey)
     const std::int64_t needed =
         m_rom->fileOffset(table->recordPosition(table->lastNumber())) + table->recordSize;
     if (m_rom->size() < needed) {
-        m_prompts.showError(this, tr("The table %1 lies past the end of %2: the file must be at "
-                                     "least %3 bytes long, and it has %4.")
-                                      .arg(QString::fromStdString(table->title),
-                                           QString::fromLocal8Bit(m_rom->path()))
-                                      .arg(needed)
-                                      .arg(m_rom->size()));
+        m_prompts.showError(this, QString::fromLocal8Bit(compare::pastTheEndSentence(
+                                      *table, m_rom->path(), m_rom->layout(), m_rom->size())));
         return;
     }
     auto* window = new frmTable(*m_rom, m_prompts, *m_events, *table);
@@ -887,10 +883,25 @@ void frmDesktop::exportTables()
         if (chosen < 0)
             return;
         const tables::TableDescription& table = *tables::allTables().at(chosen);
+        if (!image.snapshot->holds(table)) {
+            m_prompts.showError(this, QString::fromLocal8Bit(image.snapshot->pastTheEnd(table)));
+            return;
+        }
         text = transfer::exportCsv(*image.snapshot, table);
         what = titles.at(chosen);
     } else {
-        text = transfer::exportJson(*image.snapshot, tables::allTables());
+        // Every table the file reaches; those it does not are left out, and said so.
+        std::vector<const tables::TableDescription*> held;
+        QStringList leftOut;
+        for (const tables::TableDescription* table : tables::allTables()) {
+            if (image.snapshot->holds(*table))
+                held.push_back(table);
+            else
+                leftOut.append(QString::fromLocal8Bit(image.snapshot->pastTheEnd(*table)));
+        }
+        if (!leftOut.isEmpty())
+            m_prompts.showError(this, tr("Left out of the export:\n%1").arg(leftOut.join(u'\n')));
+        text = transfer::exportJson(*image.snapshot, held);
     }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
@@ -930,17 +941,33 @@ void frmDesktop::importTables()
         return;
     }
     const std::string_view text(contents.constData(), static_cast<std::size_t>(contents.size()));
+    std::string tableKey; // named by the header, or chosen below
     transfer::ImportPlan plan = transfer::planImport(*image.snapshot, text, *format);
     if (!plan.ok() && *format == transfer::Format::Csv &&
-        plan.refusals.front().rfind("The header matches", 0) == 0) {
-        // A header that does not name one table: the user names it.
-        const QStringList titles = tableTitles();
+        plan.refusals.front().rfind("The header fits", 0) == 0) {
+        // A header that does not name one table: the user names it, among those it fits.
+        std::vector<const tables::TableDescription*> choices;
+        for (const std::string& key : plan.fittingTables)
+            choices.push_back(tables::findTable(key));
+        if (choices.empty())
+            choices = tables::allTables();
+        QStringList titles;
+        for (const tables::TableDescription* t : choices)
+            titles.append(QString::fromStdString(t->title));
         const int chosen = m_prompts.chooseTable(
             this, tr("Which table does %1 hold?").arg(QFileInfo(path).fileName()), titles);
         if (chosen < 0)
             return;
-        plan = transfer::planImport(*image.snapshot, text, *format,
-                                    tables::allTables().at(chosen)->key);
+        tableKey = choices.at(static_cast<std::size_t>(chosen))->key;
+        plan = transfer::planImport(*image.snapshot, text, *format, tableKey);
+    }
+    // Columns that are no fields, and nothing else refused: the preview offers to ignore them.
+    QStringList ignored;
+    if (!plan.ok() && !plan.unknownColumns.empty() &&
+        plan.refusalCount == plan.unknownColumns.size()) {
+        for (const std::string& column : plan.unknownColumns)
+            ignored.append(QString::fromStdString(column));
+        plan = transfer::planImport(*image.snapshot, text, *format, tableKey, true);
     }
     if (!plan.ok()) {
         QString message = tr("Nothing was imported. These cells cannot be stored as they are:\n");
@@ -962,7 +989,7 @@ void frmDesktop::importTables()
                                   tr("Importing %1 changes %2")
                                       .arg(QFileInfo(path).fileName(),
                                            QString::fromStdString(transfer::importSummary(plan))),
-                                  lines))
+                                  lines, ignored))
         return;
     if (const RomStatus status = m_rom->commit(plan.step); !status.ok())
         reportWriteFailure(m_prompts, this, *m_rom, status, *m_events);

@@ -1,5 +1,6 @@
 #include "shell/user_prompts.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -137,7 +138,7 @@ int DialogPrompts::chooseTable(QWidget* parent, const QString& question, const Q
 }
 
 bool DialogPrompts::confirmChanges(QWidget* parent, const QString& summary,
-                                   const QStringList& changes)
+                                   const QStringList& changes, const QStringList& ignoredColumns)
 {
     QDialog dialog(parent);
     dialog.setWindowTitle(tr("Import Tables"));
@@ -148,8 +149,17 @@ bool DialogPrompts::confirmChanges(QWidget* parent, const QString& summary,
     list->addItems(changes);
     layout->addWidget(list, 1);
     auto* buttons = new QDialogButtonBox(&dialog);
-    buttons->addButton(tr("Apply"), QDialogButtonBox::AcceptRole);
+    QPushButton* apply = buttons->addButton(tr("Apply"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QDialogButtonBox::Cancel);
+    if (!ignoredColumns.isEmpty()) {
+        auto* ignore = new QCheckBox(tr("Ignore the columns that are no fields of the table: %1")
+                                         .arg(ignoredColumns.join(QStringLiteral(", "))),
+                                     &dialog);
+        ignore->setObjectName(QStringLiteral("chkIgnoreUnknown"));
+        layout->addWidget(ignore);
+        apply->setEnabled(false);
+        QObject::connect(ignore, &QCheckBox::toggled, apply, &QPushButton::setEnabled);
+    }
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);

@@ -53,9 +53,12 @@ public:
     // Which of these tables; -1 when cancelled.
     [[nodiscard]] virtual int chooseTable(QWidget* parent, const QString& question,
                                           const QStringList& tables) = 0;
-    // The changes an import would make, with "Apply" and "Cancel"; true for Apply.
+    // The changes an import would make, with "Apply" and "Cancel"; true for Apply. With columns
+    // that are no fields of the table, a check box "Ignore ..." (chkIgnoreUnknown) lists them,
+    // and Apply waits for it to be ticked.
     [[nodiscard]] virtual bool confirmChanges(QWidget* parent, const QString& summary,
-                                              const QStringList& changes) = 0;
+                                              const QStringList& changes,
+                                              const QStringList& ignoredColumns = {}) = 0;
 
 private:
     QString m_startFolder;
@@ -74,8 +77,8 @@ public:
     QString chooseExportFile(QWidget* parent) override;
     QString chooseImportFile(QWidget* parent) override;
     int chooseTable(QWidget* parent, const QString& question, const QStringList& tables) override;
-    bool confirmChanges(QWidget* parent, const QString& summary,
-                        const QStringList& changes) override;
+    bool confirmChanges(QWidget* parent, const QString& summary, const QStringList& changes,
+                        const QStringList& ignoredColumns) override;
 };
 
 } // namespace tervik

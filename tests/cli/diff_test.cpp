@@ -1,11 +1,13 @@
 #include "cli/commands.h"
 #include "core/history/image_history.h"
+#include "core/tables/field.h"
 
 #include "test_image.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -502,4 +504,38 @@ TEST(HistoryCommands, WritingWithoutAHistoryIsRefusedUnlessAskedFor)
     // Reading commands are not refused.
     args = {"history", path.c_str()};
     EXPECT_EQ(asUser(args), 0) << said();
+}
+
+// A file too short for a table: naming it is refused with the length it needs, every table
+// leaves it out and says so, and two exports of the same file are the same.
+TEST(TableCommands, ATablePastTheEndIsRefusedNotMadeUp)
+{
+    const auto endOf = [](const tables::TableDescription* t) {
+        return t->recordPosition(t->lastNumber()) + t->recordSize;
+    };
+    const tables::TableDescription& far =
+        **std::max_element(tables::allTables().begin(), tables::allTables().end(),
+                           [&](const auto* a, const auto* b) { return endOf(a) < endOf(b); });
+    TestImage image(
+        TestImage::Kind::CopierHeader,
+        static_cast<std::size_t>(512 + (far.recordPosition(far.firstNumber) - RomPosition(513))));
+    const std::string path = image.path();
+    const Ran named = runCli({"export", path.c_str(), "--table", far.key.c_str()});
+    EXPECT_EQ(named.status, 2);
+    EXPECT_EQ(named.out, "");
+    EXPECT_NE(named.err.find(far.title + " lies past the end of " + path +
+                             ": the file must be at least "),
+              std::string::npos)
+        << named.err;
+    const Ran all = runCli({"export", path.c_str()});
+    EXPECT_EQ(all.status, 0) << all.err;
+    EXPECT_NE(all.err.find("left out: " + far.title + " lies past the end"), std::string::npos);
+    EXPECT_EQ(nlohmann::json::parse(all.out)["tables"].count(far.key), 0u);
+    EXPECT_EQ(runCli({"export", path.c_str()}).out, all.out);
+    const std::string csv = image.folder() + "/far.csv";
+    std::ofstream(csv) << "number," << far.fields.front().key << "\n" << far.firstNumber << ",1\n";
+    const Ran imported = runCli({"import", path.c_str(), csv.c_str(), "--table", far.key.c_str()});
+    EXPECT_EQ(imported.status, 2);
+    EXPECT_NE(imported.err.find(far.title + " lies past the end of"), std::string::npos)
+        << imported.err;
 }

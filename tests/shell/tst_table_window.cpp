@@ -274,7 +274,7 @@ void tst_TableWindow::aTablePastTheEndOfTheFileDoesNotOpen()
     QVERIFY(!openTable(QStringLiteral("initial_stats")));
     QCOMPARE(m_desktop->prompts.errors.size(), 1);
     QVERIFY2(m_desktop->prompts.errors.first().contains(
-                 QStringLiteral("The table Starting Stats lies past the end")),
+                 QStringLiteral("Starting Stats lies past the end")),
              qPrintable(m_desktop->prompts.errors.first()));
     QVERIFY(openTable(QStringLiteral("battle_actions"))); // one inside the file opens
 }

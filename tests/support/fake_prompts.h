@@ -44,15 +44,19 @@ public:
         questions.append(question);
         return tableAnswer;
     }
-    bool confirmChanges(QWidget*, const QString& summary, const QStringList& changes) override
+    bool confirmChanges(QWidget*, const QString& summary, const QStringList& changes,
+                        const QStringList& ignoredColumns) override
     {
         shownChanges = changes;
+        shownIgnored = ignoredColumns;
         questions.append(summary);
-        return answerYes;
+        return answerYes && (ignoredColumns.isEmpty() || ignoreUnknownAnswer);
     }
 
     int tableAnswer = 0;
     QStringList shownChanges;
+    QStringList shownIgnored;
+    bool ignoreUnknownAnswer = false; // ticks "Ignore the columns ..." in the import preview
     QQueue<QString> files;
     // Answers to the unapplied-edits question, in turn; Discard once they run dry.
     QQueue<EditChoice> editAnswers;

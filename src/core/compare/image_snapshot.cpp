@@ -22,6 +22,8 @@ ImageSnapshot::Loaded ImageSnapshot::read(const RomFile& rom)
 {
     auto snapshot = std::make_unique<ImageSnapshot>();
     snapshot->m_layout = rom.layout();
+    snapshot->m_path = rom.path();
+    snapshot->m_fileSize = rom.size();
     if (const RomStatus status = rom.readGameImage(snapshot->m_game); !status.ok())
         return Loaded{nullptr, "Could not read " + rom.path() + ": " + status.reason() + "."};
     if (const RomStatus status = rom.checkLength(); !status.ok())
@@ -46,6 +48,32 @@ bool ImageSnapshot::holds(const tables::TableDescription& table) const
         static_cast<std::size_t>(table.recordPosition(table.lastNumber()) - kGameStart) +
         static_cast<std::size_t>(table.recordSize);
     return end <= m_game.size();
+}
+
+std::string ImageSnapshot::pastTheEnd(const tables::TableDescription& table) const
+{
+    return holds(table) ? std::string() : pastTheEndSentence(table, m_path, m_layout, m_fileSize);
+}
+
+namespace {
+// 1440013 as "1,440,013".
+std::string withThousands(std::int64_t number)
+{
+    std::string digits = std::to_string(number);
+    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<std::size_t>(at), ",");
+    return digits;
+}
+} // namespace
+
+std::string pastTheEndSentence(const tables::TableDescription& table, const std::string& path,
+                               ImageLayout layout, std::int64_t fileSize)
+{
+    const std::int64_t header = layout == ImageLayout::NoCopierHeader ? 0 : 512;
+    const std::int64_t needed =
+        header + (table.recordPosition(table.lastNumber()) - kGameStart) + table.recordSize;
+    return table.title + " lies past the end of " + path + ": the file must be at least " +
+           withThousands(needed) + " bytes long, and it has " + withThousands(fileSize) + ".";
 }
 
 ImageSnapshot ImageSnapshot::patched(const std::vector<PendingWrite>& writes) const

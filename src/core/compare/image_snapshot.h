@@ -32,6 +32,9 @@ public:
     [[nodiscard]] std::span<const Byte> at(RomPosition position, std::size_t count) const;
     // Whether the image reaches the end of a table.
     [[nodiscard]] bool holds(const tables::TableDescription& table) const;
+    // Why it does not: "Deliveries lies past the end of short.smc: the file must be at least
+    // 1,440,013 bytes long, and it has 1,048,576."; empty when it does.
+    [[nodiscard]] std::string pastTheEnd(const tables::TableDescription& table) const;
     // A record of a table, by the game's record number.
     [[nodiscard]] std::span<const Byte> record(const tables::TableDescription& table,
                                                int number) const;
@@ -43,8 +46,15 @@ private:
     void readNames();
 
     ImageLayout m_layout = ImageLayout::CopierHeader;
+    std::string m_path;
+    std::int64_t m_fileSize = 0;
     std::vector<Byte> m_game;
     tables::NameLists m_names;
 };
+
+// The sentence of ImageSnapshot::pastTheEnd, for a file of this layout and size.
+[[nodiscard]] std::string pastTheEndSentence(const tables::TableDescription& table,
+                                             const std::string& path, ImageLayout layout,
+                                             std::int64_t fileSize);
 
 } // namespace tervik::compare

@@ -47,7 +47,33 @@ int noSpace(unsigned char)
     return 0; // spaces are part of a cell, as RFC 4180 has it
 }
 
-CsvRows readCsv(std::string_view contents)
+// The separator a header line uses: a comma, or the semicolon or tab that spreadsheets of many
+// locales write, whichever stands most often outside quotes (a comma when none does).
+unsigned char separatorOf(std::string_view contents)
+{
+    std::size_t commas = 0;
+    std::size_t semicolons = 0;
+    std::size_t tabs = 0;
+    bool quoted = false;
+    for (const char c : contents) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (quoted)
+            continue;
+        else if (c == '\n')
+            break;
+        commas += c == ',';
+        semicolons += c == ';';
+        tabs += c == '\t';
+    }
+    if (semicolons > commas && semicolons >= tabs)
+        return ';';
+    if (tabs > commas && tabs > semicolons)
+        return '\t';
+    return ',';
+}
+
+CsvRows readCsv(std::string_view contents, unsigned char separator)
 {
     struct Reader
     {
@@ -62,6 +88,7 @@ CsvRows readCsv(std::string_view contents)
         return std::move(reader.result);
     }
     csv_set_space_func(&parser, noSpace);
+    csv_set_delim(&parser, separator);
     const auto onCell = [](void* text, std::size_t size, void* data) {
         auto* r = static_cast<Reader*>(data);
         r->row.emplace_back(static_cast<const char*>(text), size);
@@ -125,7 +152,7 @@ public:
         case FieldKind::Number:
         case FieldKind::Bits: {
             InputCheck check;
-            const std::uint32_t value = field.parse(cell, check);
+            const std::uint32_t value = field.parse(withLeadingZeros(field, cell), check);
             if (!check.ok())
                 return "is not " + field.rule();
             field.setValue(m_record, value);
@@ -150,6 +177,19 @@ public:
     }
 
 private:
+    // A spreadsheet drops an address's leading zeros ("C77EFF" for "00C77EFF"): fewer digits
+    // than the field's are read as if the zeros were there. More stay refused.
+    static std::string withLeadingZeros(const Field& field, std::string_view cell)
+    {
+        const std::string_view digits = trimSpaces(cell);
+        const auto wanted = static_cast<std::size_t>(2 * field.width);
+        if (field.kind != FieldKind::Address || digits.empty() || digits.size() >= wanted ||
+            !std::all_of(digits.begin(), digits.end(),
+                         [](char c) { return hexDigitValue(c) >= 0; }))
+            return std::string(cell);
+        return std::string(wanted - digits.size(), '0') + std::string(digits);
+    }
+
     // "N", "N: label" with N's own label, or a label that exactly one row has.
     std::string listText(const Field& field, std::string_view cell)
     {
@@ -256,6 +296,11 @@ public:
                    "): the record is named already at " + seen->second);
             return nullptr;
         }
+        if (!m_image.holds(table)) {
+            if (m_pastTheEnd.insert(table.key).second)
+                refuse(m_image.pastTheEnd(table));
+            return nullptr;
+        }
         m_where.emplace(key, where);
         const auto bytes = m_image.record(table, number);
         m_records.push_back(Pending{&table, number, std::vector<Byte>(bytes.begin(), bytes.end())});
@@ -295,26 +340,91 @@ private:
     ImportPlan& m_plan;
     Refusals m_refusals;
     std::map<std::pair<std::string, int>, std::string> m_where;
+    std::set<std::string> m_pastTheEnd;
     std::deque<Pending> m_records;
 };
 
-void planCsv(Planner& planner, std::string_view contents, std::string_view tableKey,
-             std::string& tableUsed)
+bool sameWords(std::string_view a, std::string_view b)
 {
-    CsvRows csv = readCsv(contents);
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The field a column's header names: a field's key, ignoring case, or its label ("HP", "PP
+// Cost") where only one field of the table has it.
+const Field* columnField(const TableDescription& table, std::string_view header)
+{
+    const std::string_view name = trimSpaces(header);
+    const Field* byLabel = nullptr;
+    int labels = 0;
+    for (const Field& f : table.fields) {
+        if (sameWords(f.key, name))
+            return &f;
+        if (!f.label.empty() && sameWords(f.label, name)) {
+            byLabel = &f;
+            ++labels;
+        }
+    }
+    return labels == 1 ? byLabel : nullptr;
+}
+
+// How a header fits a table: the columns that are its fields, and those that are not.
+struct Fit
+{
+    const TableDescription* table = nullptr;
+    std::vector<const Field*> columns; // per column; null for number and unknown ones
+    std::vector<std::string> unknown;
+    std::size_t known = 0;
+};
+
+Fit fitOf(const TableDescription& table, const std::vector<std::string>& header,
+          std::size_t numberColumn)
+{
+    Fit fit;
+    fit.table = &table;
+    fit.columns.assign(header.size(), nullptr);
+    for (std::size_t c = 0; c < header.size(); ++c) {
+        if (c == numberColumn)
+            continue;
+        fit.columns[c] = columnField(table, header[c]);
+        if (fit.columns[c])
+            ++fit.known;
+        else
+            fit.unknown.emplace_back(trimSpaces(header[c]));
+    }
+    return fit;
+}
+
+void planCsv(Planner& planner, std::string_view contents, std::string_view tableKey,
+             bool ignoreUnknown, std::string& tableUsed, ImportPlan& plan)
+{
+    // Every "CSV UTF-8" save of a spreadsheet begins with a byte-order mark.
+    if (contents.starts_with("\xEF\xBB\xBF"))
+        contents.remove_prefix(3);
+    CsvRows csv = readCsv(contents, separatorOf(contents));
     if (!csv.error.empty()) {
         planner.refuse("The file is not CSV: " + csv.error + ".");
         return;
     }
-    if (csv.rows.empty() || (csv.rows.size() == 1 && csv.rows[0].size() <= 1 &&
-                             (csv.rows[0].empty() || csv.rows[0][0].empty()))) {
+    // Rows that are empty or hold only separators are no records.
+    const auto blank = [](const std::vector<std::string>& row) {
+        return std::all_of(row.begin(), row.end(),
+                           [](const std::string& cell) { return trimSpaces(cell).empty(); });
+    };
+    while (!csv.rows.empty() && blank(csv.rows.front())) {
+        csv.rows.erase(csv.rows.begin());
+        csv.lines.erase(csv.lines.begin());
+    }
+    if (csv.rows.empty()) {
         planner.refuse("The file is empty.");
         return;
     }
     const std::vector<std::string>& header = csv.rows.front();
     std::size_t numberColumn = header.size();
     for (std::size_t c = 0; c < header.size(); ++c) {
-        if (trimSpaces(header[c]) == "number")
+        if (sameWords(trimSpaces(header[c]), "number"))
             numberColumn = c;
     }
     if (numberColumn == header.size()) {
@@ -322,63 +432,65 @@ void planCsv(Planner& planner, std::string_view contents, std::string_view table
         return;
     }
 
-    const TableDescription* table = nullptr;
+    Fit fit;
     if (!tableKey.empty()) {
-        table = tables::findTable(tableKey);
+        const TableDescription* table = tables::findTable(tableKey);
         if (!table) {
             planner.refuse("There is no table \"" + std::string(tableKey) + "\".");
             return;
         }
+        fit = fitOf(*table, header, numberColumn);
     } else {
-        // A header of all of a table's fields names that table (the PSI names' "number,name"
-        // is also a part of the enemies' header); otherwise the columns must be fields of one
-        // table only.
-        std::set<std::string_view> columnKeys;
-        for (const std::string& c : header)
-            columnKeys.insert(trimSpaces(c));
-        const TableDescription* exact = nullptr;
-        std::vector<const TableDescription*> matching;
+        // The header names its table when its columns are fields of one table only; a header
+        // that several tables have ("number,name": the PSI names, the items, the enemies) is
+        // refused rather than guessed.
+        std::vector<Fit> fits;
         for (const TableDescription* t : tables::allTables()) {
-            std::set<std::string_view> all = {"number"};
-            for (const Field& f : t->fields)
-                all.insert(f.key);
-            if (all == columnKeys)
-                exact = t;
-            if (std::includes(all.begin(), all.end(), columnKeys.begin(), columnKeys.end()))
-                matching.push_back(t);
+            Fit each = fitOf(*t, header, numberColumn);
+            if (each.unknown.empty() || (ignoreUnknown && each.known > 0))
+                fits.push_back(std::move(each));
         }
-        if (exact)
-            matching = {exact};
-        if (matching.size() != 1) {
+        if (ignoreUnknown && !fits.empty()) {
+            // The tables that know the most of its columns.
+            const std::size_t most =
+                std::max_element(fits.begin(), fits.end(), [](const Fit& x, const Fit& y) {
+                    return x.known < y.known;
+                })->known;
+            std::erase_if(fits, [most](const Fit& f) { return f.known < most; });
+        }
+        if (fits.size() != 1) {
             std::string names;
-            for (const TableDescription* t : matching)
-                names += (names.empty() ? "" : ", ") + t->key;
-            planner.refuse(matching.empty()
-                               ? "The header matches no table: its columns are not all fields "
-                                 "of one table. Name the table with --table."
-                               : "The header matches more than one table (" + names +
+            for (const Fit& f : fits) {
+                names += (names.empty() ? "" : ", ") + f.table->key;
+                plan.fittingTables.push_back(f.table->key);
+            }
+            planner.refuse(fits.empty()
+                               ? "The header fits no table: its columns are not all fields of "
+                                 "one table. Name the table with --table."
+                               : "The header fits more than one table (" + names +
                                      "). Name the table with --table.");
             return;
         }
-        table = matching.front();
+        fit = std::move(fits.front());
     }
+    const TableDescription* table = fit.table;
     tableUsed = table->key;
-
-    std::vector<const Field*> columns(header.size(), nullptr);
-    std::set<std::string> seen;
-    for (std::size_t c = 0; c < header.size(); ++c) {
-        const std::string key(trimSpaces(header[c]));
-        if (c == numberColumn)
-            continue;
-        if (!seen.insert(key).second) {
+    plan.unknownColumns = fit.unknown;
+    if (!ignoreUnknown) {
+        for (const std::string& column : fit.unknown) {
             planner.refuse(table->key + " line " + std::to_string(csv.lines[0]) + ": the column " +
-                           inQuotes(key) + " is there twice.");
-            continue;
+                           column + " is no field of " + table->key +
+                           " (--ignore-unknown-columns imports the rest).");
         }
-        columns[c] = table->findField(key);
-        if (!columns[c]) {
-            planner.refuse(table->key + " line " + std::to_string(csv.lines[0]) + ": " +
-                           inQuotes(key) + " is not a field of " + table->key + ".");
+    }
+
+    std::vector<const Field*>& columns = fit.columns;
+    std::set<const Field*> seen;
+    for (std::size_t c = 0; c < header.size(); ++c) {
+        if (columns[c] && !seen.insert(columns[c]).second) {
+            planner.refuse(table->key + " line " + std::to_string(csv.lines[0]) + ": the column " +
+                           inQuotes(columns[c]->key) + " is there twice.");
+            columns[c] = nullptr;
         }
     }
     // Fields in the description's order, so that an argument is read with its action.
@@ -393,8 +505,8 @@ void planCsv(Planner& planner, std::string_view contents, std::string_view table
     for (std::size_t r = 1; r < csv.rows.size(); ++r) {
         const std::vector<std::string>& row = csv.rows[r];
         const std::string line = "line " + std::to_string(csv.lines[r]);
-        if (row.size() == 1 && row[0].empty())
-            continue; // an empty line
+        if (blank(row))
+            continue;
         if (numberColumn >= row.size()) {
             planner.refuse(table->key + " " + line + ": the row has no number.");
             continue;
@@ -436,6 +548,11 @@ void planJson(Planner& planner, std::string_view contents, std::string& tableUse
     }
     if (document.contains("format") && document["format"] != "tervik-tables") {
         planner.refuse("The file's \"format\" is not \"tervik-tables\".");
+        return;
+    }
+    if (document.contains("version") && document["version"] != 1) {
+        planner.refuse("The file is of version " + document["version"].dump() +
+                       " of the table files; this program reads version 1.");
         return;
     }
     std::vector<std::string> used;
@@ -562,13 +679,13 @@ std::string exportJson(const compare::ImageSnapshot& image,
 }
 
 ImportPlan planImport(const compare::ImageSnapshot& image, std::string_view contents, Format format,
-                      std::string_view tableKey)
+                      std::string_view tableKey, bool ignoreUnknownColumns)
 {
     ImportPlan plan;
     Planner planner(image, plan);
     std::string tableUsed;
     if (format == Format::Csv)
-        planCsv(planner, contents, tableKey, tableUsed);
+        planCsv(planner, contents, tableKey, ignoreUnknownColumns, tableUsed, plan);
     else
         planJson(planner, contents, tableUsed);
     planner.finish(tableUsed);

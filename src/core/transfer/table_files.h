@@ -23,6 +23,8 @@ enum class Format
 // The format a file name's extension names (.csv, .json), or none.
 [[nodiscard]] std::optional<Format> formatOfPath(std::string_view path);
 
+// Both exports take tables the image holds (ImageSnapshot::holds); the callers refuse the others
+// with ImageSnapshot::pastTheEnd.
 // RFC 4180, UTF-8: a header row (number, then the field keys in the description's order), then
 // one row per record, numbered as the game numbers them. A list field as "N: label", a value
 // without a row as the bare number.
@@ -42,6 +44,10 @@ struct ImportPlan
     std::size_t changedRecords = 0;
     std::vector<std::string> refusals; // at most kShownRefusals, each a whole sentence
     std::size_t refusalCount = 0;      // all of them
+    // A CSV header that fits several tables: their keys, for the user to choose from.
+    std::vector<std::string> fittingTables;
+    // The CSV columns that are no field of the table: refused, or ignored when asked.
+    std::vector<std::string> unknownColumns;
     [[nodiscard]] bool ok() const { return refusalCount == 0; }
 };
 inline constexpr std::size_t kShownRefusals = 50;
@@ -49,10 +55,13 @@ inline constexpr std::size_t kShownRefusals = 50;
 // Reads a CSV or JSON table file against the image. The file may name any records and any
 // fields (the number column is required); what it does not name keeps the image's value. A CSV
 // names its table by tableKey, or by a header whose columns are fields of exactly one table.
-// Every cell is checked by the editors' rules before anything is planned.
+// A CSV is read as spreadsheets write it: a byte-order mark, a semicolon or a tab for a comma
+// (told by the header line), empty rows, header names in any case or as the fields' labels,
+// addresses without their leading zeros. Every cell is checked by the editors' rules before
+// anything is planned. Columns that are no field are refused unless ignoreUnknownColumns.
 [[nodiscard]] ImportPlan planImport(const compare::ImageSnapshot& image, std::string_view contents,
-                                    Format format, std::string_view tableKey = {});
-
+                                    Format format, std::string_view tableKey = {},
+                                    bool ignoreUnknownColumns = false);
 // Stores one cell's text into a record by the field's rules (a number, a text address, a name,
 // "N", "N: label" or a label only one row has); empty when stored, else why not, to follow the
 // quoted cell.

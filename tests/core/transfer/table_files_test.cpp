@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <random>
 
 using namespace tervik;
@@ -57,7 +58,8 @@ TEST(TableFiles, AnExportImportedUnchangedChangesNothing)
         randomTables(image, seed);
         const auto snapshot = snapshotOf(image);
         for (const tables::TableDescription* table : tables::allTables()) {
-            const ImportPlan csv = planImport(*snapshot, exportCsv(*snapshot, *table), Format::Csv);
+            const ImportPlan csv =
+                planImport(*snapshot, exportCsv(*snapshot, *table), Format::Csv, table->key);
             ASSERT_TRUE(csv.ok()) << table->key << ": " << csv.refusals.front();
             EXPECT_TRUE(csv.step.writes.empty()) << table->key;
             EXPECT_EQ(importSummary(csv), "No change: the image holds these values already.");
@@ -168,20 +170,21 @@ TEST(TableFiles, RefusedCellsWriteNothingAndSayWhere)
     const auto snapshot = snapshotOf(image);
     const ImportPlan plan = planImport(*snapshot,
                                        "number,hp,name,start_text,item,music,hp2\n"
-                                       "12,70000,Caf\xC3\xA9,12345,2: Franklin badge,Nothing,1\n"
+                                       "12,70000,Caf\xC3\xA9,1234567,2: Franklin badge,Nothing,1\n"
                                        "999,1,a,000000,0,0,1\n"
                                        "3,\"7\"\"\",abcdefghijklmnopqrstuvwxyz,00000g,1,1,1\n",
                                        Format::Csv, "enemies");
     EXPECT_FALSE(plan.ok());
     EXPECT_TRUE(plan.step.writes.empty());
     const std::vector<std::string> expected = {
-        "enemies line 1: \"hp2\" is not a field of enemies.",
+        "enemies line 1: the column hp2 is no field of enemies (--ignore-unknown-columns imports "
+        "the rest).",
         "enemies line 2 (number 12) name: \"Caf\xC3\xA9\" cannot be stored: \"\xC3\xA9\" is not a "
         "character of the game's text",
         "enemies line 2 (number 12) hp: \"70000\" is not a whole number from 0 to 65535",
         "enemies line 2 (number 12) item: \"2: Franklin badge\" is not a row of its list: row 2 "
         "is \"\"",
-        "enemies line 2 (number 12) start_text: \"12345\" is not exactly six hexadecimal digits "
+        "enemies line 2 (number 12) start_text: \"1234567\" is not exactly six hexadecimal digits "
         "(0-9, A-F)",
         "enemies line 2 (number 12) music: \"Nothing\" is not a row of its list (give N, \"N: "
         "label\" or a row's label)",
@@ -211,10 +214,10 @@ TEST(TableFiles, WholeFileRefusals)
         {"hp,pp\n1,2\n", Format::Csv, "enemies",
          "The file has no \"number\" column: each row must name its record."},
         {"number,frobs\n1,2\n", Format::Csv, "",
-         "The header matches no table: its columns are not all fields of one table. Name the "
+         "The header fits no table: its columns are not all fields of one table. Name the "
          "table with --table."},
         {"number,type\n1,2\n", Format::Csv, "",
-         "The header matches more than one table (enemies, items, battle_actions). Name the "
+         "The header fits more than one table (enemies, items, battle_actions). Name the "
          "table with --table."},
         {"number,\"unclosed\n", Format::Csv, "enemies",
          "The file is not CSV: the file ends inside a quoted cell"},
@@ -222,6 +225,12 @@ TEST(TableFiles, WholeFileRefusals)
          "enemies entry 1: the entry has no \"number\"."},
         {"{\"tables\": {\"monsters\": []}}", Format::Json, "", "There is no table \"monsters\"."},
         {"[1, 2", Format::Json, "", "The file is not JSON"},
+        // Items cut to number and name: the PSI names, the items and the enemies all have them.
+        {"number,name\n1,Bike\n", Format::Csv, "",
+         "The header fits more than one table (enemies, items, psi, psi_abilities, "
+         "psi_teleport). Name the table with --table."},
+        {"{\"format\": \"tervik-tables\", \"version\": 2, \"tables\": {}}", Format::Json, "",
+         "The file is of version 2 of the table files; this program reads version 1."},
     };
     for (const auto& c : cases) {
         const ImportPlan plan = planImport(*snapshot, c.file, c.format, c.table);
@@ -250,4 +259,108 @@ TEST(TableFiles, ARecordNamedTwiceIsRefused)
     const ImportPlan plan = planImport(*snapshot, "number,hp\n4,1\n4,2\n", Format::Csv, "enemies");
     ASSERT_EQ(plan.refusals.size(), 1u);
     EXPECT_EQ(plan.refusals[0], "enemies line 3 (number 4): the record is named already at line 2");
+}
+
+// CSV as spreadsheets save it: each form gives the same bytes as the plain file, and the same
+// refusals.
+TEST(TableFiles, SpreadsheetFormsOfCsvReadAsThePlainOne)
+{
+    TestImage image;
+    const auto snapshot = snapshotOf(image);
+    const ImportPlan plain = planImport(*snapshot,
+                                        "number,hp,miss_rate,start_text\n"
+                                        "1,120,7,00C77E\n"
+                                        "2,5,0,000000\n",
+                                        Format::Csv);
+    ASSERT_TRUE(plain.ok()) << plain.refusals.front();
+    ASSERT_EQ(plain.step.table, "enemies");
+    const struct
+    {
+        const char* name;
+        const char* file;
+    } cases[] = {
+        {"LibreOffice, CSV UTF-8 with a byte-order mark and CRLF",
+         "\xEF\xBB\xBFnumber,hp,miss_rate,start_text\r\n1,120,7,00C77E\r\n2,5,0,000000\r\n"},
+        {"semicolons", "number;hp;miss_rate;start_text\n1;120;7;00C77E\n2;5;0;000000\n"},
+        {"tabs", "number\thp\tmiss_rate\tstart_text\n1\t120\t7\t00C77E\n2\t5\t0\t000000\n"},
+        {"empty rows and rows of separators",
+         "\n,,,\nnumber,hp,miss_rate,start_text\n\n1,120,7,00C77E\n,,,\n2,5,0,000000\n\n"},
+        {"headers in other case and as labels",
+         "Number,HP,Miss Rate,START_TEXT\n1,120,7,00C77E\n2,5,0,000000\n"},
+        {"addresses without their leading zeros",
+         "number,hp,miss_rate,start_text\n1,120,7,C77E\n2,5,0,0\n"},
+        {"no line break after the last row",
+         "number,hp,miss_rate,start_text\n1,120,7,00C77E\n2,5,0,000000"},
+        {"quoted cells holding the separator",
+         "number;hp;miss_rate;start_text\n\"1\";\"120\";7;\"00C77E\"\n2;5;0;000000\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImportPlan plan = planImport(*snapshot, c.file, Format::Csv);
+        ASSERT_TRUE(plan.ok()) << plan.refusals.front();
+        EXPECT_EQ(plan.step.table, "enemies");
+        EXPECT_EQ(plan.step.records, plain.step.records);
+        ASSERT_EQ(plan.step.writes.size(), plain.step.writes.size());
+        for (std::size_t w = 0; w < plan.step.writes.size(); ++w)
+            EXPECT_EQ(plan.step.writes[w].bytes, plain.step.writes[w].bytes);
+    }
+    // More digits than the address has stay refused, zero-extended or not.
+    const ImportPlan tooLong = planImport(*snapshot, "number,start_text\n1,1C77EFF\n", Format::Csv);
+    EXPECT_FALSE(tooLong.ok());
+}
+
+TEST(TableFiles, AColumnThatIsNoFieldIsNamedOrIgnoredWhenAsked)
+{
+    TestImage image;
+    const auto snapshot = snapshotOf(image);
+    const char* file = "number,hp,notes\n1,120,tough one\n";
+    const ImportPlan refused = planImport(*snapshot, file, Format::Csv, "enemies");
+    ASSERT_EQ(refused.refusals.size(), 1u);
+    EXPECT_EQ(refused.refusals[0], "enemies line 1: the column notes is no field of enemies "
+                                   "(--ignore-unknown-columns imports the rest).");
+    EXPECT_EQ(refused.unknownColumns, std::vector<std::string>{"notes"});
+    EXPECT_TRUE(refused.step.writes.empty());
+    // Asked to ignore it, with the table named or not: the rest is imported.
+    for (const char* table : {"enemies", ""}) {
+        const ImportPlan plan = planImport(*snapshot, file, Format::Csv, table, true);
+        ASSERT_TRUE(plan.ok()) << plan.refusals.front();
+        EXPECT_EQ(plan.step.table, "enemies");
+        EXPECT_EQ(plan.unknownColumns, std::vector<std::string>{"notes"});
+        ASSERT_EQ(plan.changes.size(), 1u);
+        EXPECT_EQ(plan.changes[0].field->key, "hp");
+    }
+}
+
+// A file too short for some tables: a table past its end is refused with the length it needs,
+// the ones inside still import and export, and two exports of the file are the same.
+TEST(TableFiles, ATablePastTheEndOfTheFileIsRefusedNotMadeUp)
+{
+    // The table that ends last; the file ends at its first record.
+    const auto endOf = [](const tables::TableDescription* t) {
+        return t->recordPosition(t->lastNumber()) + t->recordSize;
+    };
+    const tables::TableDescription& far =
+        **std::max_element(tables::allTables().begin(), tables::allTables().end(),
+                           [&](const auto* a, const auto* b) { return endOf(a) < endOf(b); });
+    const std::int64_t end = 512 + (far.recordPosition(far.firstNumber) - RomPosition(513));
+    TestImage image(TestImage::Kind::CopierHeader, static_cast<std::size_t>(end));
+    const auto snapshot = snapshotOf(image);
+    ASSERT_FALSE(snapshot->holds(far));
+    const std::string sentence = snapshot->pastTheEnd(far);
+    EXPECT_EQ(sentence.rfind(far.title + " lies past the end of " + image.path() +
+                                 ": the file must be at least ",
+                             0),
+              0u)
+        << sentence;
+    const ImportPlan plan = planImport(*snapshot, "number,hp\n1,5\n", Format::Csv, "enemies");
+    EXPECT_TRUE(plan.ok());
+    const std::string key = far.key;
+    const ImportPlan past = planImport(*snapshot,
+                                       "number," + far.fields.front().key + "\n" +
+                                           std::to_string(far.firstNumber) + ",1\n",
+                                       Format::Csv, key);
+    ASSERT_FALSE(past.ok());
+    EXPECT_EQ(past.refusals, std::vector<std::string>{sentence});
+    EXPECT_EQ(exportCsv(*snapshot, tables::enemyTable()),
+              exportCsv(*snapshotOf(image), tables::enemyTable()));
 }
