@@ -45,6 +45,10 @@ public:
     }
     bool confirm(QWidget*, const QString&) override { return false; }
     EditChoice askAboutEdits(QWidget*, const QString&) override { return EditChoice::Discard; }
+    OverwriteChoice askOverwrite(QWidget*, const QString&) override
+    {
+        return OverwriteChoice::Cancel;
+    }
     RecoveryChoice askRecovery(QWidget*, const QString&) override { return RecoveryChoice::Cancel; }
     QString chooseExportFile(QWidget*) override { return QString(); }
     QString chooseImportFile(QWidget*) override { return QString(); }

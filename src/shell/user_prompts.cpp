@@ -77,6 +77,23 @@ UserPrompts::EditChoice DialogPrompts::askAboutEdits(QWidget* parent, const QStr
     return EditChoice::Cancel;
 }
 
+UserPrompts::OverwriteChoice DialogPrompts::askOverwrite(QWidget* parent, const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), text,
+                    QMessageBox::NoButton, parent);
+    QPushButton* mine = box.addButton(tr("Write Mine"), QMessageBox::DestructiveRole);
+    QPushButton* files = box.addButton(tr("Use the File's"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == mine)
+        return OverwriteChoice::WriteMine;
+    if (box.clickedButton() == files)
+        return OverwriteChoice::UseFiles;
+    return OverwriteChoice::Cancel;
+}
+
 UserPrompts::RecoveryChoice DialogPrompts::askRecovery(QWidget* parent, const QString& text)
 {
     QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), text,

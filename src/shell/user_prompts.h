@@ -36,6 +36,16 @@ public:
     // Asks "Apply", "Discard" or "Cancel" (the default).
     [[nodiscard]] virtual EditChoice askAboutEdits(QWidget* parent, const QString& text) = 0;
 
+    // What to do with fields another program changed in the file since the form showed them.
+    enum class OverwriteChoice
+    {
+        WriteMine, // write what the form holds over them
+        UseFiles,  // keep the file's values for them, write the other edits
+        Cancel,    // write nothing
+    };
+    // Asks "Write Mine", "Use the File's" or "Cancel" (the default).
+    [[nodiscard]] virtual OverwriteChoice askOverwrite(QWidget* parent, const QString& text) = 0;
+
     // What to do with a step the program was stopped in the middle of.
     enum class RecoveryChoice
     {
@@ -74,6 +84,7 @@ public:
     bool confirm(QWidget* parent, const QString& text) override;
     EditChoice askAboutEdits(QWidget* parent, const QString& text) override;
     RecoveryChoice askRecovery(QWidget* parent, const QString& text) override;
+    OverwriteChoice askOverwrite(QWidget* parent, const QString& text) override;
     QString chooseExportFile(QWidget* parent) override;
     QString chooseImportFile(QWidget* parent) override;
     int chooseTable(QWidget* parent, const QString& question, const QStringList& tables) override;

@@ -42,6 +42,7 @@ private slots:
     void closingAnEditorAsksAboutEdits_data();
     void closingAnEditorAsksAboutEdits();
     void closeRomAndQuitAskToo();
+    void aFieldChangedByAnotherProgramIsAskedAbout_data();
     void aFieldChangedByAnotherProgramIsAskedAbout();
     void aReplacedFileIsNeverWritten();
     void aHistoryThatCannotBeWrittenIsOff();
@@ -261,22 +262,36 @@ void tst_History::closeRomAndQuitAskToo()
     m_window = nullptr;
 }
 
+void tst_History::aFieldChangedByAnotherProgramIsAskedAbout_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("hp");    // in the image afterwards
+    QTest::addColumn<int>("money"); // typed: written unless Cancel
+    QTest::newRow("Write Mine") << int(UserPrompts::OverwriteChoice::WriteMine) << 0 << 7;
+    QTest::newRow("Use the File's") << int(UserPrompts::OverwriteChoice::UseFiles) << 90 << 7;
+    QTest::newRow("Cancel") << int(UserPrompts::OverwriteChoice::Cancel) << 90 << 0;
+}
+
 void tst_History::aFieldChangedByAnotherProgramIsAskedAbout()
 {
+    QFETCH(int, answer);
+    QFETCH(int, hp);
+    QFETCH(int, money);
     m_image->put(kEnemy1Hp, {90}); // another program, after the form was loaded
     setText("txtMoney", QStringLiteral("7"));
-    const std::vector<Byte> before = m_image->bytes();
-    m_desktop->prompts.answerYes = false;
+    std::vector<Byte> expected = m_image->bytes();
+    expected[static_cast<std::size_t>(kEnemy1Hp.value() - 1)] = Byte(hp);
+    expected[static_cast<std::size_t>(kEnemy1Money.value() - 1)] = Byte(money);
+    m_desktop->prompts.overwriteAnswer = static_cast<UserPrompts::OverwriteChoice>(answer);
     apply();
-    QCOMPARE(m_desktop->prompts.questions.size(), 1);
-    QVERIFY2(m_desktop->prompts.questions.first().contains(
-                 QStringLiteral("HP: the file now holds 90; you typed 0.")),
-             qPrintable(m_desktop->prompts.questions.first()));
-    QVERIFY(m_image->bytes() == before); // No writes nothing
-    m_desktop->prompts.answerYes = true;
-    apply();
-    QCOMPARE(m_image->at(kEnemy1Hp), Byte{0});
-    QCOMPARE(m_image->at(kEnemy1Money), Byte{7});
+    QCOMPARE(m_desktop->prompts.overwriteQuestions.size(), 1);
+    // What the file holds and what the form holds: nobody typed the HP.
+    QVERIFY2(m_desktop->prompts.overwriteQuestions.first().contains(
+                 QStringLiteral("HP: the file now holds 90; the form holds 0.")),
+             qPrintable(m_desktop->prompts.overwriteQuestions.first()));
+    QVERIFY(m_image->bytes() == expected);
+    if (answer == int(UserPrompts::OverwriteChoice::UseFiles))
+        QCOMPARE(control<QLineEdit>("txtHP")->text(), QStringLiteral("90")); // shown as it stands
 }
 
 void tst_History::aReplacedFileIsNeverWritten()

@@ -31,6 +31,12 @@ public:
         return editAnswers.isEmpty() ? EditChoice::Discard : editAnswers.dequeue();
     }
 
+    OverwriteChoice askOverwrite(QWidget*, const QString& text) override
+    {
+        overwriteQuestions.append(text);
+        return overwriteAnswer;
+    }
+
     RecoveryChoice askRecovery(QWidget*, const QString& text) override
     {
         recoveryQuestions.append(text);
@@ -62,6 +68,8 @@ public:
     QQueue<EditChoice> editAnswers;
     QStringList editQuestions;
     RecoveryChoice recoveryAnswer = RecoveryChoice::Cancel;
+    OverwriteChoice overwriteAnswer = OverwriteChoice::Cancel;
+    QStringList overwriteQuestions;
     QStringList recoveryQuestions;
     bool answerYes = false;
     int fileDialogs = 0;

@@ -353,6 +353,19 @@ bool frmEnemies::loadRecord(int page, int enemy, RecordBuffer& buffer)
     if (enemy < 0)
         return false;
     int& shown = m_shownEnemy[static_cast<std::size_t>(page - 1)];
+    // Edits of the page's record on show are not dropped without a word.
+    bool edited = false;
+    for (QWidget* control : pageControls(page))
+        edited = edited || m_marks->isModified(control);
+    const auto applyPage = [this, page] {
+        const int onShow = currentPage();
+        m_strip->setCurrentIndex(page - 1);
+        const bool applied = onApply();
+        m_strip->setCurrentIndex(onShow - 1);
+        return applied;
+    };
+    if (!settleBeforePick(chooserOf(page), shown, enemy, edited, applyPage, m_prompts, this))
+        return false;
     if (!readRecord(enemy, buffer)) {
         returnToShownRow(chooserOf(page), shown);
         return false;
@@ -547,14 +560,20 @@ bool frmEnemies::onApply()
             fields.push_back(&f);
     }
     const RecordBuffer& loaded = m_loaded[static_cast<std::size_t>(page - 1)];
+    bool keptFileValues = false;
     if (m_shownEnemy[static_cast<std::size_t>(page - 1)] == enemy) {
         // The names are read only when a field is stale: an apply does not pay for them.
         std::vector<tables::StaleField> stale =
             tables::staleFields(fields, loaded, now, buffer, tables::NameLists());
         if (!stale.empty())
             stale = tables::staleFields(fields, loaded, now, buffer, history::currentNames(m_rom));
-        if (!confirmOverwrite(m_prompts, this, stale))
+        const Overwrite overwrite = askOverwrite(m_prompts, this, stale);
+        if (overwrite == Overwrite::Cancel)
             return false;
+        if (overwrite == Overwrite::Files) {
+            keepFileValues(stale, now, buffer);
+            keptFileValues = true;
+        }
     }
 
     const RomStatus status = writeRecord(m_rom, enemy, buffer);
@@ -569,6 +588,8 @@ bool frmEnemies::onApply()
     }
     if (page == ActionsPage)
         onActionsEnemyPicked(enemy); // the argument lists follow the actions now stored
+    else if (keptFileValues)
+        (page == StatsPage ? onStatsEnemyPicked(enemy) : onGfxEnemyPicked(enemy)); // as it stands
     else
         m_marks->loaded(pageControls(page));
     return true;

@@ -169,6 +169,10 @@ void frmItems::onItemPicked(int row)
     ItemBytes bytes{};
     if (row < 0)
         return;
+    if (!settleBeforePick(
+            m_cbItem, m_shownRow, row, m_marks->isModified(), [this] { return onApply(); },
+            m_prompts, this))
+        return;
     const RomStatus status = readItem(m_rom, row + kFirstItem, bytes);
     if (!status.ok()) {
         m_prompts.showError(this, readFailureMessage(m_rom, status));
@@ -286,8 +290,11 @@ bool frmItems::onApply()
         tables::staleFields(fields, m_loaded, now, bytes, tables::NameLists());
     if (!stale.empty())
         stale = tables::staleFields(fields, m_loaded, now, bytes, history::currentNames(m_rom));
-    if (!confirmOverwrite(m_prompts, this, stale))
+    const Overwrite overwrite = askOverwrite(m_prompts, this, stale);
+    if (overwrite == Overwrite::Cancel)
         return false;
+    if (overwrite == Overwrite::Files)
+        keepFileValues(stale, now, bytes);
 
     status = writeItem(m_rom, item, bytes);
     if (!status.ok()) {

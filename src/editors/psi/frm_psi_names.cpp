@@ -126,12 +126,23 @@ bool frmPSINames::onApply()
         auto found = tables::staleFields({&entry}, m_loaded, now, written, tables::NameLists());
         stale.insert(stale.end(), found.begin(), found.end());
     }
-    if (!confirmOverwrite(m_prompts, this, stale))
+    const Overwrite overwrite = askOverwrite(m_prompts, this, stale);
+    if (overwrite == Overwrite::Cancel)
         return false;
+    if (overwrite == Overwrite::Files) {
+        // A name typed as the form showed it is not written: the file keeps its own.
+        for (const tables::StaleField& s : stale)
+            typed[static_cast<std::size_t>(s.field->offset / psi::kEntrySize)] =
+                m_shown[static_cast<std::size_t>(s.field->offset / psi::kEntrySize)];
+    }
     const RomStatus status = psi::ApplyNames(m_rom, m_shown, typed);
     if (!status.ok()) {
         reportWriteFailure(m_prompts, this, m_rom, status, m_events);
         return false;
+    }
+    if (overwrite == Overwrite::Files) {
+        LoadNames(); // show what now stands in the file
+        return true;
     }
     (void)m_rom.read(psi::kTablePosition, m_loaded);
     m_marks->loadedAll();

@@ -88,6 +88,10 @@ void frmStore::onStorePicked(int store)
 {
     if (store < 0)
         return;
+    if (!settleBeforePick(
+            m_cmbstores, m_shownStore, store, m_marks->isModified(), [this] { return onApply(); },
+            m_prompts, this))
+        return;
     mdStore::StoreSlots itemSlots{};
     const RomStatus status = mdStore::ReadStoreSlots(m_rom, store, itemSlots);
     if (!status.ok()) {
@@ -119,14 +123,21 @@ bool frmStore::onApply()
     std::vector<const tables::Field*> slotFields;
     for (const tables::Field& f : tables::storeTable().fields)
         slotFields.push_back(&f);
-    if (!confirmOverwrite(
-            m_prompts, this,
-            tables::staleFields(slotFields, m_loaded, now, itemSlots, tables::NameLists())))
+    const std::vector<tables::StaleField> stale =
+        tables::staleFields(slotFields, m_loaded, now, itemSlots, tables::NameLists());
+    const Overwrite overwrite = askOverwrite(m_prompts, this, stale);
+    if (overwrite == Overwrite::Cancel)
         return false;
+    if (overwrite == Overwrite::Files)
+        keepFileValues(stale, now, itemSlots);
     const RomStatus status = mdStore::WriteStoreSlots(m_rom, store, itemSlots);
     if (!status.ok()) {
         reportWriteFailure(m_prompts, this, m_rom, status, m_events);
         return false;
+    }
+    if (overwrite == Overwrite::Files) {
+        onStorePicked(store); // show what now stands in the file
+        return true;
     }
     m_loaded = itemSlots;
     m_marks->loadedAll();
