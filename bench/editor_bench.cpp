@@ -49,6 +49,7 @@ public:
     {
         return OverwriteChoice::Cancel;
     }
+    ReplacedChoice askReplaced(QWidget*, const QString&) override { return ReplacedChoice::Cancel; }
     RecoveryChoice askRecovery(QWidget*, const QString&) override { return RecoveryChoice::Cancel; }
     QString chooseExportFile(QWidget*) override { return QString(); }
     QString chooseImportFile(QWidget*) override { return QString(); }

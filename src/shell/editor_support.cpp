@@ -33,10 +33,21 @@ void reportWriteFailure(UserPrompts& prompts, QWidget* window, const RomFile& ro
         prompts.showError(window, reason);
         return;
     }
-    if (prompts.confirm(window, reason + tr("\n\nOpen the file now at %1? Edits not yet applied "
-                                            "can be applied to it after it opens.")
-                                             .arg(path)))
-        emit events.openRequested(path);
+    switch (prompts.askReplaced(
+        window, reason + tr("\n\nThe file at %1 is another file now. Open It opens that file in "
+                            "place of the old one: the windows keep their edits, marked, and "
+                            "nothing is written until you apply. Discard drops the edits and "
+                            "opens it. Cancel leaves everything as it is.")
+                             .arg(path))) {
+    case UserPrompts::ReplacedChoice::OpenIt:
+        emit events.replacedFileChosen(true);
+        break;
+    case UserPrompts::ReplacedChoice::Discard:
+        emit events.replacedFileChosen(false);
+        break;
+    case UserPrompts::ReplacedChoice::Cancel:
+        break;
+    }
 }
 
 Overwrite askOverwrite(UserPrompts& prompts, QWidget* window,

@@ -388,6 +388,26 @@ bool frmDesktop::openRomFile(const std::string& filePath)
     connect(m_events.get(), &ImageEvents::openRequested, this, &frmDesktop::openRom,
             Qt::QueuedConnection);
     connect(m_events.get(), &ImageEvents::tableViewRequested, this, &frmDesktop::openTable);
+    connect(m_events.get(), &ImageEvents::replacedFileChosen, this, &frmDesktop::openReplacingFile,
+            Qt::QueuedConnection);
+    const char* recovered = nullptr;
+    if (!startHistory(name, recovered))
+        return false;
+
+    showTree();
+    m_compareAction->setEnabled(true);
+    updateEditMenu();
+    addRecent(filePath);
+    m_prompts.setStartFolder(QFileInfo(path).absolutePath());
+    if (recovered)
+        afterStep(recovered, true);
+    return true;
+}
+
+bool frmDesktop::startHistory(const QString& name, const char*& recovered)
+{
+    if (m_rom)
+        m_rom->setJournal(nullptr);
     std::vector<std::string> notices;
     m_history = history::ImageHistory::open(*m_rom, notices);
     // The program writes on without a history, having said so; the command line refuses.
@@ -401,7 +421,7 @@ bool frmDesktop::openRomFile(const std::string& filePath)
                                      "cannot be undone.")
                                       .arg(QString::fromLocal8Bit(m_history->offReason())));
     }
-    const char* recovered = nullptr;
+    recovered = nullptr;
     while (const history::Recovery* recovery = m_history->pendingRecovery()) {
         const auto choice = m_prompts.askRecovery(
             this, tr("%1\n\nFinish writes the new values into the records not yet written; Roll "
@@ -423,15 +443,49 @@ bool frmDesktop::openRomFile(const std::string& filePath)
         }
         recovered = finish ? "Finished" : "Rolled back";
     }
+    return true;
+}
 
-    showTree();
-    m_compareAction->setEnabled(true);
+void frmDesktop::openReplacingFile(bool keepEdits)
+{
+    if (!m_rom)
+        return;
+    const std::string filePath = m_rom->path();
+    const QString path = QFile::decodeName(QByteArray::fromStdString(filePath));
+    if (!keepEdits) {
+        closeImage(); // the edits go with the windows, unasked: the user said Discard
+        openRomFile(filePath);
+        return;
+    }
+    // The file now at the path takes the old one's place under every window, which keep what
+    // they show and their edits; an apply then asks about each field the new file holds
+    // otherwise than the form was loaded from.
+    RomFile::Opened opened = RomFile::open(filePath);
+    if (!opened.file) {
+        m_prompts.showError(this, QString::fromLocal8Bit(opened.error));
+        return;
+    }
+    const QString name = QFileInfo(path).fileName();
+    if (opened.file->layout() == ImageLayout::Unrecognised &&
+        !m_prompts.confirm(this, tr("%1 does not look like an EarthBound image. Apply Changes "
+                                    "would overwrite its bytes at fixed positions. Open it "
+                                    "anyway?")
+                                     .arg(name))) {
+        return;
+    }
+    delete m_historyWindow.data();
+    m_rom->setJournal(nullptr);
+    m_history.reset();
+    m_rom->takeOver(*opened.file); // the old file is closed with opened
+    const char* recovered = nullptr;
+    if (!startHistory(name, recovered))
+        return;
     updateEditMenu();
-    addRecent(filePath);
-    m_prompts.setStartFolder(QFileInfo(path).absolutePath());
+    statusBar()->showMessage(
+        recovered ? QString()
+                  : tr("Opened the file now at %1; the windows keep their edits.").arg(path));
     if (recovered)
         afterStep(recovered, true);
-    return true;
 }
 
 bool frmDesktop::closeRom()

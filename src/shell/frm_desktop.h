@@ -125,6 +125,10 @@ private:
     // Asks each editor with unapplied edits; false when one of the answers was Cancel.
     bool settleAllEdits();
     void closeImage();
+    // Opens the image's history and settles a step cut short; false when the image was closed.
+    bool startHistory(const QString& name, const char*& recovered);
+    // The file at the image's path was replaced, and the user chose to open that one.
+    void openReplacingFile(bool keepEdits);
     void addRecent(const std::string& path);
     void rebuildRecentMenu();
     void rebuildWindowMenu();

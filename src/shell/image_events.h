@@ -27,6 +27,9 @@ signals:
     void recordsWritten(const QString& table, const QList<int>& numbers);
     // The user asked to open the file now at this path (the open one was replaced).
     void openRequested(const QString& path);
+    // The open file was replaced by another at its path, and the user asked to open that one in
+    // its place: keepEdits, the windows stay with their edits; else they are dropped.
+    void replacedFileChosen(bool keepEdits);
     // A form editor's "Table View": open the table window of this table (its key).
     void tableViewRequested(const QString& table);
 };

@@ -94,6 +94,23 @@ UserPrompts::OverwriteChoice DialogPrompts::askOverwrite(QWidget* parent, const 
     return OverwriteChoice::Cancel;
 }
 
+UserPrompts::ReplacedChoice DialogPrompts::askReplaced(QWidget* parent, const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), text,
+                    QMessageBox::NoButton, parent);
+    QPushButton* open = box.addButton(tr("Open It"), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(tr("Discard"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == open)
+        return ReplacedChoice::OpenIt;
+    if (box.clickedButton() == discard)
+        return ReplacedChoice::Discard;
+    return ReplacedChoice::Cancel;
+}
+
 UserPrompts::RecoveryChoice DialogPrompts::askRecovery(QWidget* parent, const QString& text)
 {
     QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), text,

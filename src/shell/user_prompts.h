@@ -46,6 +46,16 @@ public:
     // Asks "Write Mine", "Use the File's" or "Cancel" (the default).
     [[nodiscard]] virtual OverwriteChoice askOverwrite(QWidget* parent, const QString& text) = 0;
 
+    // What to do when the file at the image's path is another file now.
+    enum class ReplacedChoice
+    {
+        OpenIt,  // open it in place of the old one; the forms keep their edits, nothing written
+        Discard, // drop the edits and open it
+        Cancel,
+    };
+    // Asks "Open It", "Discard" or "Cancel" (the default).
+    [[nodiscard]] virtual ReplacedChoice askReplaced(QWidget* parent, const QString& text) = 0;
+
     // What to do with a step the program was stopped in the middle of.
     enum class RecoveryChoice
     {
@@ -84,6 +94,7 @@ public:
     bool confirm(QWidget* parent, const QString& text) override;
     EditChoice askAboutEdits(QWidget* parent, const QString& text) override;
     RecoveryChoice askRecovery(QWidget* parent, const QString& text) override;
+    ReplacedChoice askReplaced(QWidget* parent, const QString& text) override;
     OverwriteChoice askOverwrite(QWidget* parent, const QString& text) override;
     QString chooseExportFile(QWidget* parent) override;
     QString chooseImportFile(QWidget* parent) override;

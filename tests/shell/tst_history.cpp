@@ -44,6 +44,7 @@ private slots:
     void closeRomAndQuitAskToo();
     void aFieldChangedByAnotherProgramIsAskedAbout_data();
     void aFieldChangedByAnotherProgramIsAskedAbout();
+    void aReplacedFileIsNeverWritten_data();
     void aReplacedFileIsNeverWritten();
     void aHistoryThatCannotBeWrittenIsOff();
     void anInterruptedStepIsFinishedOrRolledBackAtOpen_data();
@@ -294,8 +295,18 @@ void tst_History::aFieldChangedByAnotherProgramIsAskedAbout()
         QCOMPARE(control<QLineEdit>("txtHP")->text(), QStringLiteral("90")); // shown as it stands
 }
 
+void tst_History::aReplacedFileIsNeverWritten_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Open It") << int(UserPrompts::ReplacedChoice::OpenIt);
+    QTest::newRow("Discard") << int(UserPrompts::ReplacedChoice::Discard);
+    QTest::newRow("Cancel") << int(UserPrompts::ReplacedChoice::Cancel);
+}
+
 void tst_History::aReplacedFileIsNeverWritten()
 {
+    QFETCH(int, answer);
+    const auto choice = static_cast<UserPrompts::ReplacedChoice>(answer);
     // A patcher writes a new file over the image's name.
     const std::string path = m_image->path();
     std::vector<Byte> contents = m_image->bytes();
@@ -307,22 +318,46 @@ void tst_History::aReplacedFileIsNeverWritten()
     }
     std::filesystem::rename(path + ".new", path);
     setText("txtHP", QStringLiteral("120"));
-    m_desktop->prompts.answerYes = false;
-    apply();
-    QCOMPARE(m_desktop->prompts.questions.size(), 1);
-    QVERIFY2(m_desktop->prompts.questions.first().contains(QStringLiteral("was replaced")),
-             qPrintable(m_desktop->prompts.questions.first()));
-    QCOMPARE(m_image->at(kEnemy1Hp), Byte{0}); // the new file is untouched
-    QCOMPARE(m_image->at(kEnemy1Money), Byte{0x42});
-
-    // Yes opens the file now at that path.
-    m_desktop->prompts.answerYes = true;
-    apply();
+    m_desktop->prompts.replacedAnswer = choice;
     RomFile* before = m_desktop->desktop->romFile();
-    QTRY_VERIFY(m_desktop->desktop->romFile() != before || !m_desktop->desktop->isImageOpen());
-    QVERIFY(m_desktop->desktop->isImageOpen());
-    QVERIFY(m_desktop->desktop->romFile()->isFileAt(path));
-    m_window = nullptr;
+    apply();
+    // One question, and only one: no loop through the close question.
+    QCOMPARE(m_desktop->prompts.replacedQuestions.size(), 1);
+    QVERIFY2(m_desktop->prompts.replacedQuestions.first().contains(QStringLiteral("was replaced")),
+             qPrintable(m_desktop->prompts.replacedQuestions.first()));
+    QTest::qWait(0); // the queued answer
+    QApplication::processEvents();
+    QVERIFY(m_desktop->prompts.editQuestions.isEmpty());
+    QVERIFY(m_image->bytes() == contents); // the new file is untouched
+    switch (choice) {
+    case UserPrompts::ReplacedChoice::OpenIt: {
+        // The same windows on the new file, the edit kept and marked; an apply then asks about
+        // the field the new file holds otherwise.
+        QCOMPARE(m_desktop->desktop->romFile(), before);
+        QVERIFY(m_desktop->desktop->romFile()->isFileAt(path));
+        QCOMPARE(control<QLineEdit>("txtHP")->text(), QStringLiteral("120"));
+        QVERIFY(m_window->windowTitle().endsWith(QLatin1String(" *")));
+        m_desktop->prompts.overwriteAnswer = UserPrompts::OverwriteChoice::UseFiles;
+        apply();
+        QCOMPARE(m_desktop->prompts.overwriteQuestions.size(), 1);
+        std::vector<Byte> expected = contents;
+        expected[static_cast<std::size_t>(kEnemy1Hp.value() - 1)] = 120;
+        QVERIFY(m_image->bytes() == expected);
+        QVERIFY(m_desktop->prompts.errors.isEmpty());
+        break;
+    }
+    case UserPrompts::ReplacedChoice::Discard:
+        QTRY_VERIFY(m_desktop->desktop->isImageOpen() && m_desktop->desktop->romFile() != before);
+        QVERIFY(m_desktop->desktop->romFile()->isFileAt(path));
+        QVERIFY(!m_desktop->desktop->editorWindow(QStringLiteral("root|enemies")));
+        m_window = nullptr;
+        break;
+    case UserPrompts::ReplacedChoice::Cancel:
+        QCOMPARE(m_desktop->desktop->romFile(), before);
+        QVERIFY(!m_desktop->desktop->romFile()->isFileAt(path));
+        QCOMPARE(control<QLineEdit>("txtHP")->text(), QStringLiteral("120"));
+        break;
+    }
 }
 
 void tst_History::aHistoryThatCannotBeWrittenIsOff()

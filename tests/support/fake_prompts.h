@@ -37,6 +37,12 @@ public:
         return overwriteAnswer;
     }
 
+    ReplacedChoice askReplaced(QWidget*, const QString& text) override
+    {
+        replacedQuestions.append(text);
+        return replacedAnswer;
+    }
+
     RecoveryChoice askRecovery(QWidget*, const QString& text) override
     {
         recoveryQuestions.append(text);
@@ -68,6 +74,8 @@ public:
     QQueue<EditChoice> editAnswers;
     QStringList editQuestions;
     RecoveryChoice recoveryAnswer = RecoveryChoice::Cancel;
+    ReplacedChoice replacedAnswer = ReplacedChoice::Cancel;
+    QStringList replacedQuestions;
     OverwriteChoice overwriteAnswer = OverwriteChoice::Cancel;
     QStringList overwriteQuestions;
     QStringList recoveryQuestions;

@@ -179,6 +179,14 @@ RomStatus RomFile::sync()
     return RomStatus::success();
 }
 
+void RomFile::takeOver(RomFile& other)
+{
+    std::swap(m_path, other.m_path);
+    std::swap(m_openedSize, other.m_openedSize);
+    std::swap(m_descriptor, other.m_descriptor);
+    std::swap(m_layout, other.m_layout);
+}
+
 bool RomFile::isFileAt(const std::string& path) const
 {
     struct stat mine

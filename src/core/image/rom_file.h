@@ -157,6 +157,10 @@ public:
     [[nodiscard]] RomStatus checkStillAtPath() const;
     // Flushes what was written to the disk.
     RomStatus sync();
+    // Becomes the file other was opened on (its descriptor, locks, layout and length), so that
+    // everything that refers to this object goes on with the file now at the path; other is
+    // left holding this object's old file, which it closes.
+    void takeOver(RomFile& other);
 
 private:
     RomFile(std::string path, int descriptor, ImageLayout layout);
