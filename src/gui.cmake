@@ -19,6 +19,8 @@ add_library(tervik_gui STATIC
     src/shell/frm_table.h
     src/shell/frm_table.cpp
     src/shell/frm_settings.cpp
+    src/shell/emulator.h
+    src/shell/emulator.cpp
     src/shell/frm_history.cpp
     src/shell/frm_changes.cpp
     src/shell/user_prompts.cpp

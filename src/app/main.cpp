@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QScreen>
 #include <QStringList>
 
@@ -10,26 +11,33 @@
 #include <cstring>
 #include <string>
 
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tervik"));
-    QApplication::setOrganizationName(QStringLiteral("Tervik"));
-    QApplication::setApplicationVersion(QStringLiteral(TERVIK_VERSION));
-    QGuiApplication::setDesktopFileName(QStringLiteral("tervik"));
+namespace {
 
+void nameTheProgram()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Tervik"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Tervik"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TERVIK_VERSION));
+}
+
+// The options, read before any window exists, so that --help, --version and a wrong option
+// answer without a display. Returns the exit status when the program is to end, else -1.
+int readOptions(int argc, char** argv)
+{
+    QCoreApplication options(argc, argv);
+    nameTheProgram();
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QApplication::translate("main", "An editor for the data tables of an EarthBound image "
-                                        "(.smc): enemies, items, stores and PSI names."));
+        QCoreApplication::translate("main", "An editor for the data tables of an EarthBound "
+                                            "image (.smc): enemies, items, stores and PSI names."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(
         QStringLiteral("image"),
-        QApplication::translate("main", "The image to open at start (\"--\" before it when its "
-                                        "name starts with \"-\")."),
+        QCoreApplication::translate("main", "The image to open at start (\"--\" before it when "
+                                            "its name starts with \"-\")."),
         QStringLiteral("[image]"));
-    if (!parser.parse(QApplication::arguments())) {
+    if (!parser.parse(QCoreApplication::arguments())) {
         std::fprintf(stderr, "tervik: %s\nRun tervik --help for the options.\n",
                      qPrintable(parser.errorText()));
         return 2;
@@ -42,6 +50,18 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tervik: one image at most.\nRun tervik --help for the options.\n");
         return 2;
     }
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (const int status = readOptions(argc, argv); status >= 0)
+        return status;
+    QApplication app(argc, argv);
+    nameTheProgram();
+    QGuiApplication::setDesktopFileName(QStringLiteral("tervik"));
 
     // The image's name as the file system holds it, byte for byte: the arguments Qt decodes
     // lose bytes that are not UTF-8 (a Latin-1 "café.smc").

@@ -5,6 +5,7 @@
 #include "core/image/checksum.h"
 #include "core/transfer/table_files.h"
 #include "shell/editor_support.h"
+#include "shell/emulator.h"
 #include "shell/frm_changes.h"
 #include "shell/frm_history.h"
 #include "shell/frm_image_info.h"
@@ -799,29 +800,13 @@ bool frmDesktop::playInEmulator()
     // The emulator reads the file: what is not applied yet is asked about first.
     if (!settleAllEdits())
         return false;
-    QStringList arguments = QProcess::splitCommand(command);
-    if (arguments.isEmpty())
+    QString program;
+    QString error;
+    if (!startEmulator(command, m_rom->path(), program, error)) {
+        m_prompts.showError(this, tr("Could not start %1: %2.").arg(program, error));
         return false;
-    const QString program = arguments.takeFirst();
+    }
     const QString image = QFile::decodeName(QByteArray::fromStdString(m_rom->path()));
-    bool placed = false;
-    for (QString& argument : arguments) {
-        // The path replaces %f inside one argument: never split, never read by a shell.
-        if (argument.contains(QStringLiteral("%f"))) {
-            argument.replace(QStringLiteral("%f"), image);
-            placed = true;
-        }
-    }
-    if (!placed)
-        arguments.append(image);
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    if (!process.startDetached()) {
-        m_prompts.showError(this,
-                            tr("Could not start %1: %2.").arg(program, process.errorString()));
-        return false;
-    }
     statusBar()->showMessage(tr("Started %1 with %2").arg(program, QFileInfo(image).fileName()));
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +40,8 @@ private slots:
     void imageInformationAndFixChecksum();
     void theEmulatorGetsTheImageAsOneArgument_data();
     void theEmulatorGetsTheImageAsOneArgument();
+    void theEmulatorGetsTheImageByteForByte_data();
+    void theEmulatorGetsTheImageByteForByte();
     void noEmulatorSaysWhereToSetOne();
     void theOpenDialogStartsInTheLastFolder();
 
@@ -317,6 +320,44 @@ void tst_DesktopProgram::theEmulatorGetsTheImageAsOneArgument()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(file.readAll()), arguments.arg(path));
     QCOMPARE(action(f, "mnuPlay")->shortcut(), QKeySequence(Qt::Key_F5));
+}
+
+void tst_DesktopProgram::theEmulatorGetsTheImageByteForByte_data()
+{
+    QTest::addColumn<QByteArray>("name"); // as the file system holds it
+    QTest::addColumn<bool>("relative");   // opened by a name relative to the working folder
+    QTest::newRow("a Latin-1 name") << QByteArray("caf\xE9.smc") << false;
+    QTest::newRow("a name starting with a dash") << QByteArray("-dash.smc") << true;
+}
+
+// The emulator gets the absolute path with the name's own bytes, never replacement characters,
+// never a relative name an emulator would read as an option.
+void tst_DesktopProgram::theEmulatorGetsTheImageByteForByte()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, relative);
+    TestImage source;
+    const std::string folder = source.folder();
+    const std::string path = folder + "/" + name.toStdString();
+    std::filesystem::copy_file(source.path(), path);
+    const std::string record = folder + "/arguments.txt";
+    const std::string script = folder + "/emulator.sh";
+    std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '"
+                          << record << ".part' && mv '" << record << ".part' '" << record << "'\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    const QString working = QDir::currentPath();
+    DesktopFixture f;
+    QSettings().setValue(QStringLiteral("emulator/command"),
+                         QString::fromStdString(script) + QStringLiteral(" %f"));
+    if (relative)
+        QDir::setCurrent(QString::fromStdString(folder));
+    QVERIFY(f.desktop->openRomFile(relative ? name.toStdString() : path));
+    QVERIFY(f.desktop->playInEmulator());
+    QDir::setCurrent(working);
+    QTRY_VERIFY(std::filesystem::exists(record));
+    std::ifstream in(record, std::ios::binary);
+    const std::string arguments((std::istreambuf_iterator<char>(in)), {});
+    QCOMPARE(QByteArray::fromStdString(arguments), QByteArray::fromStdString(path + "\n"));
 }
 
 void tst_DesktopProgram::noEmulatorSaysWhereToSetOne()

@@ -25,4 +25,9 @@ expect "--help says what it takes" 0 "[image]" "$tervik" --help
 expect "--version gives the project's version" 0 "Tervik 0.3" "$tervik" --version
 expect "an unknown option is refused with status 2" 2 "Unknown option 'frobnicate'" "$tervik" --frobnicate
 expect "two images are refused with status 2" 2 "one image at most" "$tervik" a.smc b.smc
+# Without any display: the options answer all the same.
+nodisplay() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$@"; }
+expect "--version without a display" 0 "Tervik 0.3" nodisplay "$tervik" --version
+expect "--help without a display" 0 "[image]" nodisplay "$tervik" --help
+expect "an unknown option without a display" 2 "Unknown option" nodisplay "$tervik" --frobnicate
 [ "$failures" -eq 0 ] || exit 1
