@@ -81,8 +81,9 @@ public:
             auto* box = new QWidget(parent);
             box->setObjectName(QStringLiteral("bitsCell"));
             box->setAutoFillBackground(true);
-            auto* layout = new QHBoxLayout(box);
-            layout->setContentsMargins(2, 0, 2, 0);
+            // A list of boxes, as wide as the longest caption needs.
+            auto* layout = new QVBoxLayout(box);
+            layout->setContentsMargins(4, 2, 4, 2);
             for (const auto& [mask, caption] : field->bitMasks) {
                 auto* check = new QCheckBox(text(caption), box);
                 check->setProperty("mask", static_cast<qulonglong>(mask));
@@ -130,6 +131,19 @@ public:
             return;
         }
         QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override
+    {
+        if (editor->objectName() != QLatin1String("bitsCell")) {
+            QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+            return;
+        }
+        // Larger than the cell: down and right from it, every caption readable.
+        const QSize wanted = editor->sizeHint().expandedTo(option.rect.size());
+        editor->setGeometry(QRect(option.rect.topLeft(), wanted));
+        editor->raise();
     }
 
 private:
@@ -223,18 +237,15 @@ QVariant TableModel::data(const QModelIndex& index, int role) const
     const auto edit = m_edits.constFind({row, index.column()});
     switch (role) {
     case Qt::DisplayRole:
-        if (edit != m_edits.constEnd())
-            return *edit;
-        if (field->kind == tables::FieldKind::Bits)
-            return bitsText(*field, field->value(bytes));
-        if (field->kind == tables::FieldKind::List) {
-            // A value without a label shows as in the forms, and is kept.
-            const std::uint32_t v = field->value(bytes);
-            const LabelTable& rows = field->rows(bytes, m_names);
-            if (v >= rows.size() || rows[v].empty())
-                return tr("(value %1)").arg(v);
+        if (edit != m_edits.constEnd()) {
+            // Shown as an unedited cell of that value would be (a list's label, a bit's
+            // caption); what cannot be stored shows as typed, and the apply says why.
+            std::vector<Byte> changed(bytes.begin(), bytes.end());
+            if (!transfer::storeCell(*field, edit->toStdString(), changed, m_names).empty())
+                return *edit;
+            return displayOf(*field, changed);
         }
-        return text(field->displayText(bytes, m_names));
+        return displayOf(*field, std::vector<Byte>(bytes.begin(), bytes.end()));
     case Qt::EditRole:
         if (edit != m_edits.constEnd())
             return *edit;
@@ -257,18 +268,56 @@ QVariant TableModel::data(const QModelIndex& index, int role) const
     }
 }
 
+QString TableModel::displayOf(const tables::Field& field, const std::vector<Byte>& bytes) const
+{
+    if (field.kind == tables::FieldKind::Bits)
+        return bitsText(field, field.value(bytes));
+    if (field.kind == tables::FieldKind::List) {
+        // A value without a label shows as in the forms, and is kept.
+        const std::uint32_t v = field.value(bytes);
+        const LabelTable& rows = field.rows(bytes, m_names);
+        if (v >= rows.size() || rows[v].empty())
+            return tr("(value %1)").arg(v);
+    }
+    return text(field.displayText(bytes, m_names));
+}
+
+bool TableModel::nameRepeatsAField() const
+{
+    // The record's name is that of a field "name" in every record: one column shows it.
+    const tables::Field* name = m_table.findField("name");
+    if (!name)
+        return false;
+    for (int row = 0; row < m_table.count; ++row) {
+        const std::vector<Byte> bytes = record(row);
+        if (m_table.recordName(numberOf(row), bytes, m_names) != name->displayText(bytes, m_names))
+            return false;
+    }
+    return true;
+}
+
 QVariant TableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Horizontal) {
+        const tables::Field* field = fieldOf(section);
+        if (role == Qt::ToolTipRole && field) {
+            // The key (the column's name in table files) and what the field means.
+            return field->meaning.empty()
+                       ? text(field->key)
+                       : QStringLiteral("%1: %2").arg(text(field->key), text(field->meaning));
+        }
+        if (role != Qt::DisplayRole)
+            return QVariant();
+        if (section == kNumberColumn)
+            return tr("Number");
+        if (section == kNameColumn)
+            return tr("Name");
+        if (!field)
+            return QVariant();
+        return text(field->label.empty() ? field->key : field->label);
+    }
     if (role != Qt::DisplayRole)
         return QVariant();
-    if (orientation == Qt::Horizontal) {
-        if (section == kNumberColumn)
-            return tr("number");
-        if (section == kNameColumn)
-            return tr("name");
-        const tables::Field* field = fieldOf(section);
-        return field ? text(field->key) : QVariant();
-    }
     // A row with edits not yet applied says so.
     for (auto it = m_edits.constBegin(); it != m_edits.constEnd(); ++it) {
         if (it.key().first == section)
@@ -369,6 +418,7 @@ frmTable::frmTable(RomFile& rom, UserPrompts& prompts, ImageEvents& events,
     m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
     m_view->horizontalHeader()->setDefaultSectionSize(110);
     m_view->installEventFilter(this);
+    m_view->setColumnHidden(kNameColumn, m_model->nameRepeatsAField());
 
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;

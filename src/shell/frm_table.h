@@ -47,6 +47,11 @@ public:
     [[nodiscard]] bool isModified() const { return !m_edits.isEmpty(); }
     [[nodiscard]] std::vector<Byte> record(int row) const;
     [[nodiscard]] const tables::NameLists& names() const { return m_names; }
+    // The text a cell of this field shows for these record bytes.
+    [[nodiscard]] QString displayOf(const tables::Field& field,
+                                    const std::vector<Byte>& bytes) const;
+    // Whether the record-name column says what a field "name" says, so one of them is enough.
+    [[nodiscard]] bool nameRepeatsAField() const;
 
     // Reads the table afresh; edits of rows among these records are dropped (all when empty).
     void reload(const QList<int>& numbers = {});

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFont>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
@@ -40,6 +41,8 @@ private slots:
     void sortingAndFilteringLeaveTheBytesAlone();
     void tableViewOpensTheFormsTable();
     void aTablePastTheEndOfTheFileDoesNotOpen();
+    void everyColumnIsNamedInWords();
+    void anEditedCellShowsWhatAnUneditedOneWould();
 
 private:
     frmTable* openTable(const QString& key);
@@ -94,9 +97,8 @@ void tst_TableWindow::opensFromTheTreeWithEveryRecord()
     QCOMPARE(window->windowTitle(), QStringLiteral("Battle Groups"));
     QCOMPARE(window->tableModel()->rowCount(), 484);
     QCOMPARE(window->tableModel()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
-             QStringLiteral("number"));
-    QCOMPARE(window->tableModel()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(),
-             QStringLiteral("pointer")); // the fields in offset order
+             QStringLiteral("Number"));
+    QCOMPARE(window->tableModel()->fieldOf(2)->key, "pointer"); // the fields in offset order
     QVERIFY(child<QLineEdit>(window, QStringLiteral("txtFilter")));
     QVERIFY(child<QPushButton>(window, QStringLiteral("cmdRevert")));
 }
@@ -277,6 +279,61 @@ void tst_TableWindow::aTablePastTheEndOfTheFileDoesNotOpen()
                  QStringLiteral("Starting Stats lies past the end")),
              qPrintable(m_desktop->prompts.errors.first()));
     QVERIFY(openTable(QStringLiteral("battle_actions"))); // one inside the file opens
+}
+
+// Every table: a column per field headed by its label, the key and the meaning in its tooltip;
+// a record-name column that says what a "name" field says is shown once.
+void tst_TableWindow::everyColumnIsNamedInWords()
+{
+    for (const tables::TableDescription* table : tables::allTables()) {
+        m_desktop->desktop->openTable(QString::fromStdString(table->key));
+        auto* window = qobject_cast<frmTable*>(m_desktop->desktop->editorWindow(
+            QStringLiteral("table|") + QString::fromStdString(table->key)));
+        QVERIFY2(window, table->key.c_str());
+        TableModel* model = window->tableModel();
+        int fields = 0;
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const tables::Field* f = model->fieldOf(c);
+            if (!f)
+                continue;
+            ++fields;
+            const QString header = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            QCOMPARE(header, QString::fromStdString(f->label.empty() ? f->key : f->label));
+            const QString tip = model->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString();
+            QVERIFY2(tip.startsWith(QString::fromStdString(f->key)), qPrintable(tip));
+            if (!f->meaning.empty())
+                QVERIFY(tip.contains(QString::fromStdString(f->meaning)));
+        }
+        QCOMPARE(fields, static_cast<int>(table->fields.size()));
+        QCOMPARE(window->view()->isColumnHidden(1), model->nameRepeatsAField());
+        if (table->key == "enemies" || table->key == "items")
+            QVERIFY2(window->view()->isColumnHidden(1), table->key.c_str());
+    }
+}
+
+void tst_TableWindow::anEditedCellShowsWhatAnUneditedOneWould()
+{
+    frmTable* window = openTable(QStringLiteral("psi_abilities"));
+    QAbstractItemModel* model = window->view()->model();
+    const QModelIndex level = cell(window, 2, "level");
+    const QString before = model->data(level, Qt::DisplayRole).toString();
+    const QVariant stored = model->data(level, Qt::EditRole);
+    model->setData(level, QStringLiteral("3"), Qt::EditRole);
+    const QString shown = model->data(level, Qt::DisplayRole).toString();
+    QVERIFY2(shown.startsWith(QStringLiteral("3: ")) || shown == QStringLiteral("(value 3)"),
+             qPrintable(shown));
+    QVERIFY(model->data(level, Qt::FontRole).value<QFont>().bold());
+    // Put back: the same text as before, not bold.
+    model->setData(level, stored, Qt::EditRole);
+    QCOMPARE(model->data(level, Qt::DisplayRole).toString(), before);
+    // Item flags: the captions of the bits set.
+    m_desktop->desktop->openTable(QStringLiteral("items"));
+    auto* items =
+        qobject_cast<frmTable*>(m_desktop->desktop->editorWindow(QStringLiteral("table|items")));
+    QVERIFY(items);
+    items->view()->model()->setData(cell(items, 0, "flags"), QStringLiteral("5"), Qt::EditRole);
+    QCOMPARE(items->view()->model()->data(cell(items, 0, "flags"), Qt::DisplayRole).toString(),
+             QStringLiteral("5 (Ness, Jeff)"));
 }
 
 QTEST_MAIN(tst_TableWindow)

@@ -23,6 +23,16 @@ TableDescription describe()
     flags.kind = FieldKind::Bits;
     flags.bitLabels = {"Ness",    "Paula",     "Jeff",      "Poo",
                        "Chicken", "Permanent", "Permanent", "Infinite Use (clear)"};
+    // The same as captions of the bits, for the lists that name the bits a value has set; the two
+    // bits "Permanent" stands for told apart.
+    flags.bitMasks = {{0x01, "Ness"},
+                      {0x02, "Paula"},
+                      {0x04, "Jeff"},
+                      {0x08, "Poo"},
+                      {0x10, "Chicken"},
+                      {0x20, "Permanent (0x20)"},
+                      {0x40, "Permanent (0x40)"},
+                      {0x80, "Infinite Use (clear)"}};
     t.fields = {
         name("name", "Name", "txtName", kNameOffset),
         number("type", "Type", "txtType", kTypeOffset, 1),
