@@ -1,12 +1,18 @@
 #include "shell/form_widgets.h"
 
+#include <QAbstractItemView>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tervik {
 
@@ -58,6 +64,62 @@ QLabel* fieldLabel(QWidget* parent, int element, const QString& text, QWidget* b
     return label;
 }
 
+namespace {
+
+// Takes Ctrl+C from the menu while its list has the focus, as a text box does.
+class RowCopier : public QObject
+{
+public:
+    explicit RowCopier(QAbstractItemView* list) : QObject(list), m_list(list) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->matches(QKeySequence::Copy)) {
+                if (event->type() == QEvent::KeyPress)
+                    QGuiApplication::clipboard()->setText(selectedRowsText(m_list));
+                event->accept();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QAbstractItemView* m_list;
+};
+
+} // namespace
+
+void copyRowsOnCtrlC(QAbstractItemView* list)
+{
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->installEventFilter(new RowCopier(list));
+}
+
+QString selectedRowsText(const QAbstractItemView* list)
+{
+    const QAbstractItemModel* model = list->model();
+    QList<int> rows;
+    for (const QModelIndex& index : list->selectionModel()->selectedIndexes()) {
+        if (!rows.contains(index.row()))
+            rows.append(index.row());
+    }
+    if (rows.isEmpty() && list->currentIndex().isValid())
+        rows.append(list->currentIndex().row());
+    std::sort(rows.begin(), rows.end());
+    QStringList lines;
+    for (const int row : rows) {
+        QStringList cells;
+        for (int c = 0; c < model->columnCount(); ++c)
+            cells.append(model->index(row, c).data().toString());
+        lines.append(cells.join(QLatin1Char('\t')));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 QTreeWidget* reportList(QWidget* parent, const QString& name, const QStringList& columns)
 {
     auto* list = new QTreeWidget(parent);
@@ -66,6 +128,7 @@ QTreeWidget* reportList(QWidget* parent, const QString& name, const QStringList&
     list->setUniformRowHeights(true);
     list->setAlternatingRowColors(true);
     list->setHeaderLabels(columns);
+    copyRowsOnCtrlC(list);
     return list;
 }
 

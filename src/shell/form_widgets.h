@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+class QAbstractItemView;
 class QComboBox;
 class QGroupBox;
 class QTabWidget;
@@ -29,6 +30,11 @@ namespace tervik {
 // A flat list of rows in columns, for reports (the changes, the history).
 [[nodiscard]] QTreeWidget* reportList(QWidget* parent, const QString& name,
                                       const QStringList& columns);
+// Ctrl+C in a report list copies its selected rows as text, a line a row, the columns separated
+// by tabs (as a spreadsheet takes them), instead of the menu's Close ROM.
+void copyRowsOnCtrlC(QAbstractItemView* list);
+// The selected rows of a list as that text.
+[[nodiscard]] QString selectedRowsText(const QAbstractItemView* list);
 // A field label, element `element` of the form's label array (objectName "lblArr_<element>"),
 // with the control it names as its buddy.
 QLabel* fieldLabel(QWidget* parent, int element, const QString& text, QWidget* buddy);

@@ -400,6 +400,8 @@ bool frmDesktop::openRomFile(const std::string& filePath)
     updateEditMenu();
     addRecent(filePath);
     m_prompts.setStartFolder(QFileInfo(path).absolutePath());
+    // The Open ROM dialog starts there after a restart too.
+    QSettings().setValue(QStringLiteral("desktop/lastFolder"), QFileInfo(path).absolutePath());
     if (recovered)
         afterStep(recovered, true);
     return true;
@@ -512,6 +514,7 @@ void frmDesktop::closeImage()
     delete m_changes.data();
     delete m_historyWindow.data();
     delete m_infoWindow.data();
+    rememberPosition(m_tree.data());
     delete m_tree.data();
     m_compareAction->setEnabled(false);
     m_rom->setJournal(nullptr);
@@ -575,13 +578,22 @@ bool frmDesktop::eventFilter(QObject* watched, QEvent* event)
 
 void frmDesktop::rememberPosition(QMdiSubWindow* sub)
 {
-    if (sub && sub->widget())
-        QSettings().setValue(QStringLiteral("windows/") + sub->widget()->objectName(), sub->pos());
+    if (!sub || !sub->widget())
+        return;
+    if (sub == m_tree.data()) {
+        // The tree window keeps its place at the top left, and its size.
+        QSettings().setValue(QStringLiteral("windows/frmMain/size"), sub->size());
+        return;
+    }
+    QSettings().setValue(QStringLiteral("windows/") + sub->widget()->objectName(), sub->pos());
 }
 
 void frmDesktop::showAtStart()
 {
     const QSettings settings;
+    if (const QString folder = settings.value(QStringLiteral("desktop/lastFolder")).toString();
+        !folder.isEmpty() && QFileInfo(folder).isDir())
+        m_prompts.setStartFolder(folder);
     const QRect saved = settings.value(QStringLiteral("desktop/geometry")).toRect();
     // A position off every screen (a screen unplugged since) is ignored.
     if (saved.isValid() && QGuiApplication::screenAt(saved.center())) {
@@ -714,7 +726,11 @@ void frmDesktop::showTree()
                                   ? tr("%1 (no copier header)").arg(name)
                                   : name);
     connect(tree, &frmMain::editorRequested, this, &frmDesktop::openEditor);
-    m_tree = host(tree, QSize(), WindowBorder::FixedSingle, QPoint(0, 0));
+    const QSize size =
+        QSettings().value(QStringLiteral("windows/frmMain/size"), frmMain::kWindowSize).toSize();
+    m_tree = host(tree, size.isValid() ? size : frmMain::kWindowSize, WindowBorder::Sizable,
+                  QPoint(0, 0));
+    m_tree->installEventFilter(this);
 }
 
 void frmDesktop::dragEnterEvent(QDragEnterEvent* event)

@@ -2,6 +2,7 @@
 
 #include "core/history/image_history.h"
 #include "core/history/step_words.h"
+#include "shell/form_widgets.h"
 #include "shell/shell_art.h"
 
 #include <QHBoxLayout>
@@ -147,6 +148,7 @@ frmHistory::frmHistory(RomFile& rom, history::ImageHistory& history, QWidget* pa
     m_lstHistory->setUniformRowHeights(true);
     m_lstHistory->setAlternatingRowColors(true);
     m_lstHistory->setModel(m_model);
+    copyRowsOnCtrlC(m_lstHistory);
     layout->addWidget(m_lstHistory, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

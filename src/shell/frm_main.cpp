@@ -4,6 +4,7 @@
 #include "shell/shell_art.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QStatusBar>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace tervik {
 
@@ -45,15 +47,14 @@ frmMain::frmMain(QWidget* parent)
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(tr("Tervik .3"));
     setWindowIcon(programIcon());
-    setFixedSize(kWindowSize);
+    resize(kWindowSize);
 
     m_imageList->setObjectName(QStringLiteral("imglstMain"));
     for (const char* key : {"tervik", "fobby", "present", "openpresent", "atm", "butterfly"})
         m_imageList->add(QLatin1String(key), nodePixmap(QLatin1String(key)));
 
-    // Placed as the window is drawn in twips: the tree at (120, 120), 2895 x 3855.
+    // The tree fills the window beside the picture, however it is sized.
     m_tree->setObjectName(QStringLiteral("tvMain"));
-    m_tree->setGeometry(8, 8, 193, 257);
     m_tree->setHeaderHidden(true);
     m_tree->setColumnCount(1);
     m_tree->setAccessibleName(tr("Tables"));
@@ -64,7 +65,7 @@ frmMain::frmMain(QWidget* parent)
     line->setFrameShape(QFrame::NoFrame);
     line->setAutoFillBackground(true);
     line->setStyleSheet(QStringLiteral("background-color: rgb(64, 64, 64);"));
-    line->setGeometry(0, 0, 312, 1);
+    line->setFixedHeight(1);
 
     m_statusBar->setObjectName(QStringLiteral("StatusBar1"));
     m_statusBar->setSizeGripEnabled(false);
@@ -74,8 +75,16 @@ frmMain::frmMain(QWidget* parent)
     m_imagePanel->setObjectName(QStringLiteral("StatusBar1_2"));
     m_statusBar->addWidget(hello, 1);
     m_statusBar->addWidget(m_imagePanel, 2);
-    const int barHeight = m_statusBar->sizeHint().height();
-    m_statusBar->setGeometry(0, height() - barHeight, width(), barHeight);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(line);
+    auto* middle = new QHBoxLayout;
+    middle->setContentsMargins(8, 7, 8, 8);
+    middle->addWidget(m_tree, 1);
+    middle->addSpacing(kPictureWidth);
+    layout->addLayout(middle, 1);
+    layout->addWidget(m_statusBar);
 
     connect(m_tree, &QTreeWidget::itemClicked, this, &frmMain::onNodeClicked);
     // A double click is two clicks on one node; Qt reports the second as a double click.
@@ -160,7 +169,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
 void frmMain::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.drawPixmap(0, 0, m_background);
+    painter.drawPixmap(rect(), m_background);
 }
 
 } // namespace tervik

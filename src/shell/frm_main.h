@@ -36,7 +36,9 @@ class frmMain : public QWidget
 
 public:
     // Window size: 4695 x 5265 twips, at 15 twips a pixel.
-    static constexpr QSize kWindowSize{313, 351};
+    // The size at first; the window can be resized, and the desktop remembers its size.
+    static constexpr QSize kWindowSize{313, 460};
+    static constexpr int kPictureWidth = 104; // the picture beside the tree
 
     explicit frmMain(QWidget* parent = nullptr);
 

@@ -3,8 +3,10 @@
 #include "shell/frm_main.h"
 #include "window_test.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <QTreeWidget>
 #include <QUrl>
 
 #include <filesystem>
@@ -44,6 +47,8 @@ private slots:
     void theEmulatorGetsTheImageByteForByte();
     void noEmulatorSaysWhereToSetOne();
     void theOpenDialogStartsInTheLastFolder();
+    void theTreeWindowResizesAndKeepsItsSize();
+    void ctrlCInAReportListCopiesItsRows();
 
 private:
     static QAction* action(DesktopFixture& f, const char* name)
@@ -391,6 +396,66 @@ void tst_DesktopProgram::theOpenDialogStartsInTheLastFolder()
     TestImage image;
     f.openThroughMenu(qPath(image));
     QCOMPARE(f.prompts.startFolder(), QString::fromStdString(image.folder()));
+    // Also after a restart.
+    FakePrompts prompts;
+    frmDesktop desktop(prompts);
+    desktop.showAtStart();
+    QCOMPARE(prompts.startFolder(), QString::fromStdString(image.folder()));
+}
+
+void tst_DesktopProgram::theTreeWindowResizesAndKeepsItsSize()
+{
+    TestImage image;
+    {
+        DesktopFixture f;
+        f.openThroughMenu(qPath(image));
+        auto* tree = f.desktop->findChild<QWidget*>(QStringLiteral("frmMain"));
+        QVERIFY(tree);
+        QWidget* sub = tree->parentWidget();
+        QVERIFY(sub->minimumSize() != sub->maximumSize()); // not fixed
+        sub->resize(420, 640);
+        QApplication::processEvents();
+        // The tree fills the window: it grew with it.
+        QVERIFY2(f.tree()->height() > 640 - 120, qPrintable(QString::number(f.tree()->height())));
+        QVERIFY(f.tree()->width() > 420 - frmMain::kPictureWidth - 60);
+        f.desktop->closeRom();
+    }
+    FakePrompts prompts;
+    frmDesktop desktop(prompts);
+    QVERIFY(desktop.openRom(qPath(image)));
+    auto* tree = desktop.findChild<QWidget*>(QStringLiteral("frmMain"));
+    QCOMPARE(tree->parentWidget()->size(), QSize(420, 640));
+    desktop.closeRom();
+}
+
+void tst_DesktopProgram::ctrlCInAReportListCopiesItsRows()
+{
+    TestImage image;
+    DesktopFixture f;
+    f.openThroughMenu(qPath(image));
+    for (const Byte hp : {Byte{5}, Byte{6}}) {
+        WriteSet set;
+        set.table = "enemies";
+        set.records = {1};
+        set.writes.push_back(PendingWrite{RomPosition(1415144 + 33), {hp}});
+        QVERIFY(f.desktop->romFile()->commit(set).ok());
+    }
+    action(f, "mnuHistory")->trigger();
+    auto* list = f.desktop->findChild<QAbstractItemView*>(QStringLiteral("lstHistory"));
+    QVERIFY(list);
+    list->setFocus();
+    list->selectAll();
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(f.desktop->isImageOpen()); // not Close ROM
+    const QStringList lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].endsWith(QStringLiteral("\tEnemies\t1\thp 5 -> 6")), qPrintable(lines[0]));
+    QVERIFY2(lines[1].endsWith(QStringLiteral("\thp 0 -> 5")), qPrintable(lines[1]));
+    // Elsewhere Ctrl+C stays Close ROM.
+    f.tree()->setFocus();
+    QTest::keyClick(f.tree(), Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(!f.desktop->isImageOpen());
 }
 
 QTEST_MAIN(tst_DesktopProgram)

@@ -8,6 +8,8 @@
 
 #include <stdexcept>
 
+#include <set>
+
 namespace tervik::tables {
 
 namespace {
@@ -55,6 +57,29 @@ RowsOf referredRows(const std::string& table)
     throw std::logic_error("tables.json: a field refers to an unknown table " + table);
 }
 
+// A field's label in words when the layout gives none: "pp_cost" is "PP Cost", "dest_x" "Dest X".
+std::string labelOf(const std::string& key)
+{
+    // The abbreviations the game's tables use, written as the game's players write them.
+    static const std::set<std::string> kCapitals = {"pp", "psi", "hp", "ep", "epi",
+                                                    "iq", "sfx", "x",  "y"};
+    std::string label;
+    std::size_t start = 0;
+    while (start <= key.size()) {
+        const auto end = std::min(key.find('_', start), key.size());
+        std::string word = key.substr(start, end - start);
+        if (kCapitals.count(word) != 0) {
+            for (char& c : word)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        } else if (!word.empty()) {
+            word[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
+        }
+        label += (label.empty() ? "" : " ") + word;
+        start = end + 1;
+    }
+    return label;
+}
+
 Field fieldOf(const nlohmann::json& spec, const std::string& key, int offset)
 {
     const std::string kind = spec.at("kind").get<std::string>();
@@ -90,6 +115,7 @@ Field fieldOf(const nlohmann::json& spec, const std::string& key, int offset)
         throw std::logic_error("tables.json: unknown kind " + kind + " of " + key);
     }
     f.meaning = spec.value("meaning", std::string());
+    f.label = spec.value("label", labelOf(key));
     return f;
 }
 
