@@ -157,12 +157,24 @@ int diff(const std::string& referencePath, const std::string& imagePath, bool js
         nlohmann::ordered_json document;
         document["changes"] = nlohmann::ordered_json::array();
         for (const compare::Change& change : comparison.changes) {
-            document["changes"].push_back({{"table", change.table->key},
-                                           {"number", change.number},
-                                           {"name", change.name},
-                                           {"field", change.field->key},
-                                           {"reference", change.reference},
-                                           {"image", change.image}});
+            // Numbers as JSON numbers (a list field's value, not its label); names and text
+            // addresses as strings.
+            nlohmann::ordered_json row = {{"table", change.table->key},
+                                          {"number", change.number},
+                                          {"name", change.name},
+                                          {"field", change.field->key}};
+            if (change.isNumber()) {
+                row["reference"] = change.referenceValue;
+                row["image"] = change.imageValue;
+                if (change.field->kind == tables::FieldKind::List) {
+                    row["reference_text"] = change.reference; // "N: label"
+                    row["image_text"] = change.image;
+                }
+            } else {
+                row["reference"] = change.reference;
+                row["image"] = change.image;
+            }
+            document["changes"].push_back(std::move(row));
         }
         document["other_bytes"] = comparison.otherBytes;
         // Bytes that are not UTF-8 cannot come from the codecs; replace rather than throw.

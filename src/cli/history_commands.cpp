@@ -16,9 +16,10 @@ void tellStep(const char* done, history::ImageHistory& h, const RomFile& rom, st
 {
     const history::StepWords words =
         history::describeStep(*h.lastWritten(), rom, history::currentNames(rom));
+    // One line: the first ten fields, then how many more.
     out << done << words.subject() << ", " << words.fieldChanges.size()
         << (words.fieldChanges.size() == 1 ? " field" : " fields")
-        << (words.fieldChanges.empty() ? "" : ": " + words.changes()) << "\n";
+        << (words.fieldChanges.empty() ? "" : ": " + words.summary()) << "\n";
 }
 
 int undoOrRedo(const std::string& imagePath, bool forward, bool noHistory, std::ostream& out,
@@ -59,7 +60,9 @@ int history(const std::string& imagePath, bool json, std::ostream& out, std::ost
     // Newest first, read a step at a time: a long history prints its first lines at once.
     history::StepReader reader(*image->history);
     history::Entry step;
+    bool any = false;
     while (out && reader.next(step)) {
+        any = true;
         const history::StepWords words = history::describeStep(step, *image->rom, names);
         const bool inPlace = image->history->isInPlace(*image->rom, step);
         const std::string state = history::stateText(step);
@@ -84,6 +87,8 @@ int history(const std::string& imagePath, bool json, std::ostream& out, std::ost
     if (json) {
         nlohmann::ordered_json document = {{"steps", steps}};
         out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    } else if (!any) {
+        out << "No steps: nothing was written to " << imagePath << " with a history yet.\n";
     }
     return kExitSame;
 }

@@ -184,19 +184,33 @@ TEST(Diff, JsonHoldsTheSameAsTheText)
     TestImage image;
     fillNames(reference);
     fillNames(image);
+    image.put(RomPosition(1415144 + 33), {0x2C, 0x01}); // hp 300
     image.put(RomPosition(1415144 + 88), {1});
+    image.putName(RomPosition(1415144 + 94 + 1), "Spook");
     image.put(RomPosition(800), {1});
     const DiffRun run = runDiff(reference, image, true);
     EXPECT_EQ(run.status, cli::kExitDiffers);
     const auto document = nlohmann::json::parse(run.out);
-    ASSERT_EQ(document["changes"].size(), 1u);
-    const auto& change = document["changes"][0];
+    ASSERT_EQ(document["changes"].size(), 3u);
+    // Numbers as JSON numbers, a list field's value as a number with its label beside it,
+    // names as strings.
+    const auto& hp = document["changes"][0];
+    EXPECT_EQ(hp["field"], "hp");
+    EXPECT_EQ(hp["reference"], 0);
+    EXPECT_EQ(hp["image"], 300);
+    const auto& change = document["changes"][1];
     EXPECT_EQ(change["table"], "enemies");
     EXPECT_EQ(change["number"], 1);
     EXPECT_EQ(change["name"], "Insane Cultist");
     EXPECT_EQ(change["field"], "item");
-    EXPECT_EQ(change["reference"], "0: Nothing");
-    EXPECT_EQ(change["image"], "1: Franklin badge");
+    EXPECT_EQ(change["reference"], 0);
+    EXPECT_EQ(change["image"], 1);
+    EXPECT_EQ(change["reference_text"], "0: Nothing");
+    EXPECT_EQ(change["image_text"], "1: Franklin badge");
+    const auto& name = document["changes"][2];
+    EXPECT_EQ(name["field"], "name");
+    EXPECT_EQ(name["reference"], "Dept. Store Spook");
+    EXPECT_EQ(name["image"], "Spook");
     EXPECT_EQ(document["other_bytes"], 1);
 }
 
@@ -538,4 +552,41 @@ TEST(TableCommands, ATablePastTheEndIsRefusedNotMadeUp)
     EXPECT_EQ(imported.status, 2);
     EXPECT_NE(imported.err.find(far.title + " lies past the end of"), std::string::npos)
         << imported.err;
+}
+
+TEST(HistoryCommands, SummariesSayWhatAndHowMuch)
+{
+    TestImage image;
+    fillNames(image);
+    const std::string path = image.path();
+    // No steps yet: said so.
+    const Ran empty = runCli({"history", path.c_str()});
+    EXPECT_EQ(empty.status, 0);
+    EXPECT_EQ(empty.out, "No steps: nothing was written to " + path + " with a history yet.\n");
+    // Undo of a 230-record import: one line, ten fields, then how many more.
+    ASSERT_EQ(runCli({"import", path.c_str(), hpFile(image, 7).c_str()}).status, 0);
+    const Ran undone = runCli({"undo", path.c_str()});
+    EXPECT_EQ(undone.status, 0);
+    EXPECT_EQ(std::count(undone.out.begin(), undone.out.end(), '\n'), 1);
+    EXPECT_NE(undone.out.find(", 230 fields: 1 hp 8 -> 0; 2 hp 9 -> 0;"), std::string::npos)
+        << undone.out;
+    EXPECT_NE(undone.out.find("10 hp 17 -> 0 and 220 more\n"), std::string::npos) << undone.out;
+    EXPECT_EQ(undone.err, "");
+    // A step over two tables lists its changes, table by table.
+    const std::string json = image.folder() + "/two.json";
+    std::ofstream(json) << R"({"tables": {"enemies": [{"number": 1, "hp": 5}],)"
+                        << R"( "items": [{"number": 2, "cost": 9}]}})";
+    ASSERT_EQ(runCli({"import", path.c_str(), json.c_str()}).status, 0);
+    const Ran listed = runCli({"history", path.c_str(), "--json"});
+    EXPECT_EQ(listed.status, 0);
+    const auto steps = nlohmann::json::parse(listed.out)["steps"];
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(steps[0]["record_names"], "2 records in 2 tables");
+    EXPECT_EQ(steps[0]["changes"],
+              nlohmann::json::array({"enemies 1 hp 0 -> 5", "items 2 cost 0 -> 9"}));
+    const Ran text = runCli({"history", path.c_str()});
+    EXPECT_NE(text.out.find("Import  2 records in 2 tables: enemies 1 hp 0 -> 5; items 2 cost "
+                            "0 -> 9\n"),
+              std::string::npos)
+        << text.out;
 }

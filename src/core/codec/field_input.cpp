@@ -99,4 +99,15 @@ void InputCheck::refuse(std::string control, std::string label, std::string rule
     m_errors.push_back(FieldError{std::move(control), std::move(label), std::move(rule)});
 }
 
+std::string labelWords(std::string_view text)
+{
+    std::string words;
+    for (const char c : trimSpaces(text)) {
+        if (c == ' ' && !words.empty() && words.back() == ' ')
+            continue;
+        words += c;
+    }
+    return words;
+}
+
 } // namespace tervik

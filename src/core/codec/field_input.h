@@ -45,6 +45,9 @@ private:
 [[nodiscard]] int hexDigitValue(char c);
 // The text without the spaces around it.
 [[nodiscard]] std::string_view trimSpaces(std::string_view text);
+// A label as words: no spaces around it, and each run of spaces inside it one space (the label
+// tables pad their columns: "0   - Invisible" is "0 - Invisible").
+[[nodiscard]] std::string labelWords(std::string_view text);
 // A decimal value as the editors show it: no sign, no leading zeros.
 [[nodiscard]] std::string decimalText(std::uint32_t value);
 // Three bytes b0, b1, b2 (b0 the least significant) as six upper-case hexadecimal digits, b2 first.

@@ -34,9 +34,17 @@ Comparison compareImages(const ImageSnapshot& reference, const ImageSnapshot& im
                     continue;
                 if (name.empty())
                     name = table->recordName(number, after, image.names());
-                result.changes.push_back(Change{table, number, name, &field,
-                                                field.displayText(before, reference.names()),
-                                                field.displayText(after, image.names())});
+                Change change{table,
+                              number,
+                              name,
+                              &field,
+                              field.displayText(before, reference.names()),
+                              field.displayText(after, image.names())};
+                if (change.isNumber()) {
+                    change.referenceValue = field.value(before);
+                    change.imageValue = field.value(after);
+                }
+                result.changes.push_back(std::move(change));
             }
         }
     }

@@ -18,6 +18,13 @@ struct Change
     const tables::Field* field = nullptr;
     std::string reference; // the value as the form shows it, list fields as "N: label"
     std::string image;
+    // The values as numbers, for the fields that hold numbers (not names or text addresses).
+    std::uint32_t referenceValue = 0;
+    std::uint32_t imageValue = 0;
+    [[nodiscard]] bool isNumber() const
+    {
+        return field->kind != tables::FieldKind::Name && field->kind != tables::FieldKind::Address;
+    }
 };
 
 // What changed from a reference image to an image, in the tables' own terms.

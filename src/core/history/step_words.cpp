@@ -31,6 +31,65 @@ void patch(std::vector<Byte>& record, RomPosition first, const std::vector<Span>
     }
 }
 
+std::string plural(std::size_t count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// A step over several tables (an import of every table, a revert across tables): its records
+// are found from its positions, and each change is named with its table and record.
+void describeSeveralTables(const Entry& entry, const RomFile& rom, const tables::NameLists& names,
+                           StepWords& words)
+{
+    std::vector<std::pair<const tables::TableDescription*, int>> touched;
+    for (const Span& s : entry.spans) {
+        for (std::size_t k = 0; k < s.after.size(); ++k) {
+            const RomPosition at = s.position + static_cast<std::int32_t>(k);
+            for (const tables::TableDescription* t : tables::allTables()) {
+                const std::int32_t offset = at - t->firstRecord;
+                if (offset < 0 || offset >= t->recordSize * t->count)
+                    continue;
+                const std::pair record{t, t->firstNumber + offset / t->recordSize};
+                if (std::find(touched.begin(), touched.end(), record) == touched.end())
+                    touched.push_back(record);
+                break;
+            }
+        }
+    }
+    std::sort(touched.begin(), touched.end(), [](const auto& a, const auto& b) {
+        const auto& all = tables::allTables();
+        const auto ia = std::find(all.begin(), all.end(), a.first);
+        const auto ib = std::find(all.begin(), all.end(), b.first);
+        return ia != ib ? ia < ib : a.second < b.second;
+    });
+    std::vector<std::string> tablesTouched;
+    for (const auto& [table, number] : touched) {
+        if (std::find(tablesTouched.begin(), tablesTouched.end(), table->key) ==
+            tablesTouched.end())
+            tablesTouched.push_back(table->key);
+        const RomPosition first = table->recordPosition(number);
+        std::vector<Byte> now(static_cast<std::size_t>(table->recordSize));
+        (void)rom.read(first, now);
+        std::vector<Byte> before = now;
+        std::vector<Byte> after = now;
+        patch(before, first, entry.spans, false);
+        patch(after, first, entry.spans, true);
+        for (const tables::Field& field : table->fields) {
+            const auto a = field.bytes(before);
+            const auto b = field.bytes(after);
+            if (std::equal(a.begin(), a.end(), b.begin()))
+                continue;
+            words.fieldChanges.push_back(table->key + " " + std::to_string(number) + " " +
+                                         field.key + " " + field.displayText(before, names) +
+                                         " -> " + field.displayText(after, names));
+        }
+    }
+    words.records =
+        plural(touched.empty() ? entry.records.size() : touched.size(), "record", "records") +
+        (tablesTouched.size() > 1 ? " in " + plural(tablesTouched.size(), "table", "tables")
+                                  : std::string());
+}
+
 } // namespace
 
 std::string StepWords::changes() const
@@ -38,6 +97,16 @@ std::string StepWords::changes() const
     std::string text;
     for (const std::string& change : fieldChanges)
         text += (text.empty() ? "" : "; ") + change;
+    return text;
+}
+
+std::string StepWords::summary(std::size_t shown) const
+{
+    std::string text;
+    for (std::size_t i = 0; i < fieldChanges.size() && i < shown; ++i)
+        text += (text.empty() ? "" : "; ") + fieldChanges[i];
+    if (fieldChanges.size() > shown)
+        text += " and " + std::to_string(fieldChanges.size() - shown) + " more";
     return text;
 }
 
@@ -70,7 +139,7 @@ StepWords describeStep(const Entry& entry, const RomFile& rom, const tables::Nam
         return words;
     }
     if (!table) {
-        words.records = std::to_string(entry.records.size()) + " records";
+        describeSeveralTables(entry, rom, names, words);
         return words;
     }
     words.table = table->title;

@@ -91,7 +91,7 @@ std::string Field::displayText(std::span<const Byte> record, const NameLists& na
     const LabelTable& labels = rows(record, names);
     if (v >= labels.size() || labels[v].empty())
         return decimalText(v); // a value without a row
-    return decimalText(v) + ": " + std::string(trimSpaces(labels[v]));
+    return decimalText(v) + ": " + labelWords(labels[v]);
 }
 
 std::uint32_t Field::parse(std::string_view input, InputCheck& check) const

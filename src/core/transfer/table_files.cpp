@@ -205,12 +205,11 @@ private:
             if (value > field.max)
                 return "is not " + field.rule();
             if (colon != std::string_view::npos) {
-                const std::string_view label = trimSpaces(text.substr(colon + 1));
-                if (value >= rows.size() || trimSpaces(rows[value]) != label)
+                const std::string label = labelWords(text.substr(colon + 1));
+                if (value >= rows.size() || labelWords(rows[value]) != label)
                     return "is not a row of its list: row " + std::to_string(value) +
-                           (value < rows.size()
-                                ? " is \"" + std::string(trimSpaces(rows[value])) + "\""
-                                : " does not exist");
+                           (value < rows.size() ? " is \"" + labelWords(rows[value]) + "\""
+                                                : " does not exist");
             }
             field.setValue(m_record, static_cast<std::uint32_t>(value));
             return {};
@@ -218,7 +217,7 @@ private:
         std::size_t found = rows.size();
         std::size_t count = 0;
         for (std::size_t r = 0; r < rows.size(); ++r) {
-            if (trimSpaces(rows[r]) == text) {
+            if (labelWords(rows[r]) == labelWords(text)) {
                 found = r;
                 ++count;
             }

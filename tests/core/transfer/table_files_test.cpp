@@ -364,3 +364,25 @@ TEST(TableFiles, ATablePastTheEndOfTheFileIsRefusedNotMadeUp)
     EXPECT_EQ(exportCsv(*snapshot, tables::enemyTable()),
               exportCsv(*snapshotOf(image), tables::enemyTable()));
 }
+
+// The label tables pad their columns; a list cell shows its label as words, in every table.
+TEST(TableFiles, ListCellsShowTheirLabelsWithoutPadding)
+{
+    for (unsigned seed : {4u, 5u}) {
+        TestImage image;
+        randomTables(image, seed);
+        const auto snapshot = snapshotOf(image);
+        for (const tables::TableDescription* table : tables::allTables()) {
+            for (int number = table->firstNumber; number <= table->lastNumber(); ++number) {
+                const auto record = snapshot->record(*table, number);
+                for (const tables::Field& field : table->fields) {
+                    if (field.kind != tables::FieldKind::List)
+                        continue;
+                    const std::string cell = field.displayText(record, snapshot->names());
+                    ASSERT_EQ(cell.find("  "), std::string::npos)
+                        << table->key << " " << number << " " << field.key << ": " << cell;
+                }
+            }
+        }
+    }
+}
