@@ -3,7 +3,7 @@
 
 tervik_packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libbenchmark-dev fonts-dejavu-core
   libcli11-dev nlohmann-json3-dev zlib1g-dev libcsv-dev librsvg2-bin dpkg-dev desktop-file-utils
-  appstream xvfb xauth xdotool
+  appstream lintian xvfb xauth xdotool
   clang-format git)
 
 tervik_missing_packages() {

@@ -188,6 +188,20 @@ int diff(const std::string& referencePath, const std::string& imagePath, bool js
     return comparison.changes.empty() && comparison.otherBytes == 0 ? kExitSame : kExitDiffers;
 }
 
+int listTables(bool roff, std::ostream& out)
+{
+    for (const tables::TableDescription* t : tables::allTables()) {
+        if (roff) {
+            out << ".TP\n.B " << t->key << "\n"
+                << t->title << ": " << t->count << " records, " << t->firstNumber << " to "
+                << t->lastNumber() << ".\n";
+        } else {
+            out << t->key << "\t" << t->title << "\t" << t->count << "\t" << t->firstNumber << "\n";
+        }
+    }
+    return kExitSame;
+}
+
 int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
 {
     CLI::App app("Works on the data tables of an EarthBound image (.smc) without a display.",
@@ -261,9 +275,11 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     CLI::App* exportCommand =
         app.add_subcommand("export", "whole tables as CSV (for spreadsheets) or JSON (scripts)");
     exportCommand->add_option("IMAGE", exportImage, "the image")->required();
-    exportCommand->add_option("--table", exportTable,
-                              "the table's key: enemies, items, stores, psi, or one of the "
-                              "further tables (battle_actions, psi_abilities, exp_table, ...)");
+    // The tables as the descriptions name them, never a list typed here.
+    std::string tableKeys;
+    for (const tables::TableDescription* t : tables::allTables())
+        tableKeys += (tableKeys.empty() ? "" : ", ") + t->key;
+    exportCommand->add_option("--table", exportTable, "the table's key: " + tableKeys);
     exportCommand->add_option("--format", exportFormat, "csv or json")
         ->check(CLI::IsMember({"csv", "json"}));
     exportCommand->add_option("--output", exportOutput,
@@ -272,8 +288,8 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         "CSV (RFC 4180, UTF-8): a header row, the column number first, then the table's field "
         "keys; one row per record, numbered as the game numbers them. Each cell is the value as "
         "the editor shows it, a list field as \"N: label\". CSV needs --table. JSON: "
-        "{\"format\": \"tervik-tables\", \"version\": 1, \"tables\": {...}}, all four "
-        "tables without --table; numbers and list fields as numbers. The format comes from "
+        "{\"format\": \"tervik-tables\", \"version\": 1, \"tables\": {...}}, every table "
+        "without --table; numbers and list fields as numbers. The format comes from "
         "--format, else from --output's extension, else JSON.");
     std::string importImage;
     std::string importFile;
@@ -289,7 +305,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     importCommand->add_option("--format", importFormat, "csv or json (else the extension)")
         ->check(CLI::IsMember({"csv", "json"}));
     importCommand->add_option("--table", importTable,
-                              "the table of a CSV file (else its header names it)");
+                              "the table of a CSV file (else its header names it): " + tableKeys);
     bool importNoHistory = false;
     importCommand->add_flag("--no-history", importNoHistory, noHistoryHelp);
     bool importIgnoreUnknown = false;
@@ -304,6 +320,10 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         "the history: one tervik-cli undo takes the whole import back. Exit status: 0 imported "
         "or nothing to change, 2 refused.");
 
+    bool tablesRoff = false;
+    CLI::App* tablesCommand =
+        app.add_subcommand("tables", "the tables: key, title, number of records, first number");
+    tablesCommand->add_flag("--roff", tablesRoff, "as the lines of a man page");
     diffCommand->footer(
         "Prints one line per differing field, in table order, then record, then field:\n"
         "  enemies 1 \"Insane Cultist\": hp 94 -> 120\n"
@@ -346,6 +366,8 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     }
     if (diffCommand->parsed())
         return diff(reference, image, json, out, err);
+    if (tablesCommand->parsed())
+        return listTables(tablesRoff, out);
     if (exportCommand->parsed())
         return exportTables(exportImage, exportTable, exportFormat, exportOutput, out, err);
     if (importCommand->parsed())

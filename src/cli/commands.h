@@ -43,6 +43,10 @@ struct ImportOptions
 int importTables(const std::string& imagePath, const std::string& file,
                  const ImportOptions& options, std::ostream& out, std::ostream& err);
 
+// `tervik-cli tables [--roff]`: every table, a line each (key, title, records, first number),
+// or as the lines of a man page.
+int listTables(bool roff, std::ostream& out);
+
 // The whole command line; what main() runs.
 int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
 
