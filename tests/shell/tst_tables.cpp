@@ -1,3 +1,4 @@
+#include "core/tables/field.h"
 #include "window_test.h"
 
 #include <QAction>
@@ -23,6 +24,9 @@ private slots:
     void importShowsTheChangesAndWritesThemAsOneStep();
     void aCancelledImportWritesNothing();
     void refusedCellsAreShownAndNothingIsWritten();
+    void aHeaderOfSeveralTablesAsksWhichOfThem();
+    void unknownColumnsAreIgnoredOnlyWhenTicked_data();
+    void unknownColumnsAreIgnoredOnlyWhenTicked();
 
 private:
     QString file(const char* name) const;
@@ -151,6 +155,53 @@ void tst_Tables::refusedCellsAreShownAndNothingIsWritten()
     QVERIFY(message.contains(QStringLiteral("enemies line 3 (number 13) music: \"999\"")));
     QVERIFY(m_desktop->prompts.shownChanges.isEmpty());
     QVERIFY(m_image->bytes() == before);
+}
+
+// Items cut to number and name fit the PSI names, the items and the enemies: the program asks
+// which, among those, and writes where the user says.
+void tst_Tables::aHeaderOfSeveralTablesAsksWhichOfThem()
+{
+    const QString path = file("names.csv");
+    writeFile(path, "number,name\n2,Bike\n");
+    m_desktop->prompts.files.enqueue(path);
+    m_desktop->prompts.answerYes = true;
+    m_desktop->prompts.tableAnswer = 1; // the second table it fits: items
+    std::vector<Byte> expected = m_image->bytes();
+    const tables::TableDescription& items = tables::itemTable();
+    std::vector<Byte> name = TestImage::gameCodes("Bike");
+    name.resize(25, 0);
+    std::copy(name.begin(), name.end(), expected.begin() + (items.recordPosition(2).value() - 1));
+    trigger("mnuImport");
+    QVERIFY2(m_desktop->prompts.questions.first().startsWith(QStringLiteral("Which table")),
+             qPrintable(m_desktop->prompts.questions.join(u'\n')));
+    QVERIFY(m_desktop->prompts.errors.isEmpty());
+    QVERIFY(m_image->bytes() == expected);
+}
+
+void tst_Tables::unknownColumnsAreIgnoredOnlyWhenTicked_data()
+{
+    QTest::addColumn<bool>("ticked");
+    QTest::newRow("ticked") << true;
+    QTest::newRow("not ticked") << false;
+}
+
+void tst_Tables::unknownColumnsAreIgnoredOnlyWhenTicked()
+{
+    QFETCH(bool, ticked);
+    const QString path = file("notes.csv");
+    writeFile(path, "number,hp,notes\n1,120,tough one\n");
+    m_desktop->prompts.files.enqueue(path);
+    m_desktop->prompts.answerYes = true;
+    m_desktop->prompts.ignoreUnknownAnswer = ticked;
+    std::vector<Byte> expected = m_image->bytes();
+    if (ticked)
+        expected[static_cast<std::size_t>(1415144 + 33 - 1)] = 120;
+    trigger("mnuImport");
+    QVERIFY(m_desktop->prompts.errors.isEmpty());
+    QCOMPARE(m_desktop->prompts.shownIgnored, QStringList{QStringLiteral("notes")});
+    QCOMPARE(m_desktop->prompts.shownChanges,
+             QStringList{QStringLiteral("enemies 1 \"Enemy1\": hp 0 -> 120")});
+    QVERIFY(m_image->bytes() == expected);
 }
 
 QTEST_MAIN(tst_Tables)
