@@ -36,6 +36,14 @@ NameLists::NameLists(std::span<const Byte> itemRecords, std::span<const Byte> en
                                                  enemies::kRecordSize);
         m_enemyRows.push_back(enemies::EnemyRow(record, e));
     }
+    m_enemyNames.reserve(m_enemyRows.size() + 1);
+    m_enemyNames.emplace_back(); // enemies are numbered from 1
+    for (int e = 0; e < enemies::kEnemyCount; ++e) {
+        const auto record = enemyRecords.subspan(static_cast<std::size_t>(e * enemies::kRecordSize),
+                                                 enemies::kRecordSize);
+        m_enemyNames.push_back(ASCIIControl::DecodeName(
+            record.subspan(enemies::kNameOffset, 25)));
+    }
     m_enemyArguments.reserve(m_enemyRows.size() + 1);
     m_enemyArguments.emplace_back("(none)");
     m_enemyArguments.insert(m_enemyArguments.end(), m_enemyRows.begin(), m_enemyRows.end());

@@ -35,6 +35,8 @@ public:
     [[nodiscard]] const LabelTable& enemyArguments() const { return m_enemyArguments; }
     // Row k is PSI name k (1 to 17); row 0 has no label.
     [[nodiscard]] const LabelTable& psiNames() const { return m_psiNames; }
+    // Row k is the name of enemy k (1 to 230); row 0 has no label.
+    [[nodiscard]] const LabelTable& enemyNames() const { return m_enemyNames; }
 
 private:
     LabelTable m_itemsWithNothing;
@@ -42,6 +44,7 @@ private:
     LabelTable m_enemyRows;
     LabelTable m_enemyArguments;
     LabelTable m_psiNames;
+    LabelTable m_enemyNames;
 };
 
 // How a field's bytes turn into the text a form shows and back.

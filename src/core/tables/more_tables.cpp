@@ -46,6 +46,10 @@ RowsOf referredRows(const std::string& table)
         return [](std::span<const Byte>, const NameLists& names) -> const LabelTable& {
             return names.itemsWithNothing();
         };
+    if (table == "enemies")
+        return [](std::span<const Byte>, const NameLists& names) -> const LabelTable& {
+            return names.enemyNames();
+        };
     if (table == "psi_names")
         return [](std::span<const Byte>, const NameLists& names) -> const LabelTable& {
             return names.psiNames();

@@ -228,7 +228,7 @@ TEST(TableFiles, WholeFileRefusals)
         // Items cut to number and name: the PSI names, the items and the enemies all have them.
         {"number,name\n1,Bike\n", Format::Csv, "",
          "The header fits more than one table (enemies, items, psi, psi_abilities, "
-         "psi_teleport). Name the table with --table."},
+         "psi_teleport, dont_care_names). Name the table with --table."},
         {"{\"format\": \"tervik-tables\", \"version\": 2, \"tables\": {}}", Format::Json, "",
          "The file is of version 2 of the table files; this program reads version 1."},
     };
