@@ -624,3 +624,93 @@ TEST(ImageHistory, AnUndoBlockedByAnInterruptedStepSaysSo)
     EXPECT_EQ(status.reason().find("another program"), std::string::npos) << status.reason();
     EXPECT_TRUE(image.bytes() == before);
 }
+
+// A stop at each point of a write, then an open, more steps and another open: no notice the
+// second time, every step undoes back to the start, and what could be redone still can.
+TEST(ImageHistory, StepsStaySettledAcrossSeveralOpens)
+{
+    const struct
+    {
+        const char* name;
+        StopPoint point;
+        int count;
+        std::size_t firstNotices;
+    } cases[] = {
+        {"inside the entry", StopPoint::InsideEntry, 1, 1},
+        {"after the entry", StopPoint::AfterBegin, 1, 0},
+        {"after the first run", StopPoint::AfterSpanWrite, 1, 0},
+        {"after the image write", StopPoint::AfterImageWrite, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestImage image;
+        const std::vector<Byte> original = image.bytes();
+        {
+            Opened o = openWithHistory(image);
+            ASSERT_TRUE(o.rom->commit(hpWrite(1, 0)).ok());
+            ASSERT_TRUE(o.rom->commit(hpWrite(2, 0)).ok());
+        }
+        ASSERT_EQ(inChild([&] {
+                      Opened o = openWithHistory(image);
+                      setStopPoint(c.point, c.count);
+                      WriteSet two = hpWrite(3, 0);
+                      two.records = {1, 2};
+                      two.writes.push_back(PendingWrite{RomPosition(1415144 + 94 + 33), {4}});
+                      (void)o.rom->commit(two);
+                  }),
+                  kStopExitCode);
+        {
+            Opened o = openWithHistory(image);
+            EXPECT_EQ(o.notices.size(), c.firstNotices);
+            if (o.history->pendingRecovery()) {
+                ASSERT_TRUE(o.history->rollBack(*o.rom).ok());
+            }
+            ASSERT_TRUE(o.rom->commit(hpWrite(5, 0)).ok());
+            ASSERT_TRUE(o.rom->commit(hpWrite(6, 0)).ok());
+            ASSERT_TRUE(o.history->undo(*o.rom).ok()); // 6 can be redone
+        }
+        Opened o = openWithHistory(image);
+        EXPECT_TRUE(o.notices.empty());
+        EXPECT_FALSE(o.history->pendingRecovery());
+        ASSERT_TRUE(o.history->redoable());
+        ASSERT_TRUE(o.history->redo(*o.rom).ok());
+        EXPECT_EQ(image.at(kHp), 6);
+        while (o.history->undoable())
+            ASSERT_TRUE(o.history->undo(*o.rom).ok());
+        EXPECT_TRUE(image.bytes() == original);
+    }
+}
+
+// Undo, redo and revert, like an apply, never write to a file that was replaced or deleted.
+TEST(ImageHistory, UndoRedoAndRevertRefuseAReplacedOrDeletedFile)
+{
+    for (const bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "deleted" : "replaced");
+        TestImage image;
+        Opened o = openWithHistory(image);
+        ASSERT_TRUE(o.rom->commit(hpWrite(1, 0)).ok());
+        ASSERT_TRUE(o.rom->commit(hpWrite(2, 0)).ok());
+        ASSERT_TRUE(o.history->undo(*o.rom).ok());
+        const std::vector<Byte> contents = image.bytes();
+        if (deleted) {
+            std::filesystem::remove(image.path());
+        } else {
+            std::ofstream(image.path() + ".new", std::ios::binary)
+                .write(reinterpret_cast<const char*>(contents.data()),
+                       static_cast<std::streamsize>(contents.size()));
+            std::filesystem::rename(image.path() + ".new", image.path());
+        }
+        const RomStatus undone = o.history->undo(*o.rom);
+        const RomStatus redone = o.history->redo(*o.rom);
+        const RomStatus reverted = o.history->revertTo(*o.rom, 1);
+        for (const RomStatus* status : {&undone, &redone, &reverted}) {
+            EXPECT_TRUE(status->isReplaced()) << status->reason();
+            EXPECT_NE(status->reason().find(deleted ? "was deleted" : "was replaced"),
+                      std::string::npos)
+                << status->reason();
+        }
+        if (!deleted) {
+            EXPECT_TRUE(image.bytes() == contents);
+        }
+    }
+}

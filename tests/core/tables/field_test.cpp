@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <set>
 #include <tuple>
@@ -244,4 +246,81 @@ TEST(TableDescriptions, RefusalsUseTheFieldsLabelControlAndRange)
     EXPECT_EQ(check.errors()[2].control, "cbMusic");
     EXPECT_EQ(check.errors()[2].rule,
               "one of the first 256 rows of its list, as its byte holds 0 to 255");
+}
+
+// The project's copy of the layouts is the shared one: a layout changed there and not copied
+// again fails here.
+TEST(TableDescriptions, TheCopiedLayoutsAreTheSharedOnes)
+{
+    const std::string shared = TERVIK_SHARED_TABLES_JSON;
+    std::ifstream in(shared, std::ios::binary);
+    if (!in)
+        GTEST_SKIP() << "no shared layouts beside the project (" << shared << "): not compared";
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_TRUE(text == MoreTablesJson())
+        << "data/tables.json differs from " << shared << ": copy it again";
+}
+
+// A few fields of each table where the layout notes put them, typed by hand: a pair of offsets
+// swapped in a layout, or a width changed, cannot hide behind a description read from the same
+// file it is compared with.
+TEST(TableDescriptions, FieldsLieWhereTheLayoutNotesSay)
+{
+    const struct
+    {
+        const char* table;
+        std::int32_t firstPosition; // of the first record
+        const char* field;
+        int offset;
+        int width;
+    } facts[] = {
+        {"enemies", 1415144, "name", 1, 25},
+        {"enemies", 1415144, "type", 27, 1},
+        {"enemies", 1415144, "hp", 33, 2},
+        {"enemies", 1415144, "pp", 35, 2},
+        {"enemies", 1415144, "exp", 37, 4},
+        {"enemies", 1415144, "money", 41, 2},
+        {"enemies", 1415144, "start_text", 45, 3},
+        {"enemies", 1415144, "death_text", 49, 3},
+        {"enemies", 1415144, "offense", 56, 2},
+        {"enemies", 1415144, "defense", 58, 2},
+        {"enemies", 1415144, "luck", 62, 1},
+        {"enemies", 1415144, "action_1", 70, 2},
+        {"enemies", 1415144, "final_action", 78, 2},
+        {"enemies", 1415144, "argument_1", 80, 1},
+        {"enemies", 1415144, "iq", 85, 1},
+        {"enemies", 1415144, "item_freq", 87, 1},
+        {"enemies", 1415144, "item", 88, 1},
+        {"items", 1397288, "name", 0, 25},
+        {"items", 1397288, "type", 25, 1},
+        {"items", 1397288, "cost", 26, 2},
+        {"items", 1397288, "flags", 28, 1},
+        {"items", 1397288, "effect", 29, 2},
+        {"items", 1397288, "help_text", 35, 3},
+        {"stores", 1407162, "slot_1", 0, 1},
+        {"stores", 1407162, "slot_7", 6, 1},
+        {"psi", 1412987, "name", 0, 25},
+        {"battle_actions", 1407848 + 513, "direction", 0, 1},
+        {"battle_actions", 1407848 + 513, "pp_cost", 3, 1},
+        {"battle_actions", 1407848 + 513, "text", 4, 4},
+        {"exp_table", 1412937 + 513, "exp", 0, 4},
+        {"telephone", 1407631 + 513, "label", 0, 25},
+        {"telephone", 1407631 + 513, "event_flag", 25, 2},
+        {"battle_entries", 1099277 + 513, "pointer", 0, 4},
+        {"battle_entries", 1099277 + 513, "letterbox_style", 7, 1},
+        {"npc_ai", 1412899 + 513, "enemy_id", 1, 1},
+        {"dont_care_names", 1438927 + 513, "name", 0, 6},
+        {"battle_bg_layers", 776346 + 513, "layer1", 0, 2},
+        {"battle_bg_layers", 776346 + 513, "layer2", 2, 2},
+    };
+    for (const auto& fact : facts) {
+        SCOPED_TRACE(std::string(fact.table) + " " + fact.field);
+        const TableDescription* table = findTable(fact.table);
+        ASSERT_TRUE(table);
+        EXPECT_EQ(table->recordPosition(table->firstNumber).value(), fact.firstPosition);
+        const Field* field = table->findField(fact.field);
+        ASSERT_TRUE(field);
+        EXPECT_EQ(field->offset, fact.offset);
+        EXPECT_EQ(field->width, fact.width);
+    }
 }

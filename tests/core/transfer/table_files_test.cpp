@@ -386,3 +386,78 @@ TEST(TableFiles, ListCellsShowTheirLabelsWithoutPadding)
         }
     }
 }
+
+// Every field of every table, with a value one past what it takes, in CSV and in JSON (as a
+// JSON number where the field holds one, which the text rules do not see): refused, naming
+// the field, nothing planned.
+TEST(TableFiles, AValueOnePastItsFieldIsRefusedInBothFormats)
+{
+    TestImage image;
+    const auto snapshot = snapshotOf(image);
+    int checked = 0;
+    for (const tables::TableDescription* table : tables::allTables()) {
+        const std::string number = std::to_string(table->firstNumber + 1);
+        for (const tables::Field& field : table->fields) {
+            SCOPED_TRACE(table->key + " " + field.key);
+            // The text, and the JSON value, that is one past the field.
+            std::string text;
+            nlohmann::json value;
+            switch (field.kind) {
+            case tables::FieldKind::Number:
+            case tables::FieldKind::List:
+            case tables::FieldKind::Bits:
+                text = std::to_string(std::uint64_t{field.max} + 1);
+                value = std::uint64_t{field.max} + 1;
+                break;
+            case tables::FieldKind::Address:
+                text = "1" + std::string(static_cast<std::size_t>(2 * field.width), '0');
+                value = text;
+                break;
+            case tables::FieldKind::Name:
+                text = std::string(static_cast<std::size_t>(field.width + 1), 'A');
+                value = text;
+                break;
+            }
+            const std::string csv = "number," + field.key + "\n" + number + "," + text + "\n";
+            nlohmann::json document = {{"tables", {{table->key, nlohmann::json::array()}}}};
+            document["tables"][table->key].push_back(
+                {{"number", table->firstNumber + 1}, {field.key, value}});
+            for (const auto& [format, file] :
+                 {std::pair{Format::Csv, csv}, std::pair{Format::Json, document.dump()}}) {
+                const ImportPlan plan = planImport(*snapshot, file, format, table->key);
+                ASSERT_FALSE(plan.ok()) << file;
+                EXPECT_TRUE(plan.step.writes.empty());
+                ASSERT_EQ(plan.refusals.size(), 1u) << plan.refusals.front();
+                EXPECT_NE(plan.refusals[0].find(") " + field.key + ": "), std::string::npos)
+                    << plan.refusals[0];
+            }
+            // And the last value it takes is stored.
+            if (field.kind == tables::FieldKind::Number) {
+                const ImportPlan last = planImport(*snapshot,
+                                                   "number," + field.key + "\n" + number + "," +
+                                                       std::to_string(field.max) + "\n",
+                                                   Format::Csv, table->key);
+                EXPECT_TRUE(last.ok()) << last.refusals.front();
+            }
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 150);
+}
+
+TEST(TableFiles, TheLastRowCountsWithOrWithoutALineBreak)
+{
+    TestImage image;
+    const auto snapshot = snapshotOf(image);
+    // Refused in the last row, which has no line break.
+    const ImportPlan refused =
+        planImport(*snapshot, "number,hp\n1,5\n2,70000", Format::Csv, "enemies");
+    ASSERT_EQ(refused.refusals.size(), 1u);
+    EXPECT_EQ(refused.refusals[0].rfind("enemies line 3 (number 2) hp: \"70000\"", 0), 0u)
+        << refused.refusals[0];
+    EXPECT_TRUE(refused.step.writes.empty());
+    // Stored from the last row, which has no line break.
+    const ImportPlan stored = planImport(*snapshot, "number,hp\n1,5\n2,7", Format::Csv, "enemies");
+    ASSERT_TRUE(stored.ok());
+    EXPECT_EQ(stored.step.records, (std::vector<int>{1, 2}));
+}
