@@ -41,8 +41,7 @@ NameLists::NameLists(std::span<const Byte> itemRecords, std::span<const Byte> en
     for (int e = 0; e < enemies::kEnemyCount; ++e) {
         const auto record = enemyRecords.subspan(static_cast<std::size_t>(e * enemies::kRecordSize),
                                                  enemies::kRecordSize);
-        m_enemyNames.push_back(ASCIIControl::DecodeName(
-            record.subspan(enemies::kNameOffset, 25)));
+        m_enemyNames.push_back(ASCIIControl::DecodeName(record.subspan(enemies::kNameOffset, 25)));
     }
     m_enemyArguments.reserve(m_enemyRows.size() + 1);
     m_enemyArguments.emplace_back("(none)");
