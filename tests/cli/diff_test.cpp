@@ -590,3 +590,73 @@ TEST(HistoryCommands, SummariesSayWhatAndHowMuch)
               std::string::npos)
         << text.out;
 }
+
+// Every command in each of its cases: the exit status, and which stream says what (results on
+// standard output, refusals on standard error, never both empty, never a refusal on standard
+// output). The steps run in order on one image.
+TEST(CommandLine, EveryCommandsExitStatusAndStreams)
+{
+    TestImage image;
+    TestImage same;
+    fillNames(image);
+    fillNames(same);
+    const std::string path = image.path();
+    const std::string other = same.path();
+    const std::string good = image.folder() + "/good.csv";
+    const std::string bad = image.folder() + "/bad.csv";
+    std::ofstream(good) << "number,hp\n1,120\n";
+    std::ofstream(bad) << "number,hp\n1,70000\n";
+    const std::string out = image.folder() + "/out.json";
+    enum Stream
+    {
+        Neither, // both empty
+        Out,     // standard output only
+        Err,     // standard error only
+    };
+    const struct
+    {
+        std::vector<std::string> args;
+        int status;
+        Stream says;
+    } steps[] = {
+        {{"--version"}, 0, Out},
+        {{"--help"}, 0, Out},
+        {{"frobnicate"}, 2, Err},
+        {{"tables"}, 0, Out},
+        {{"diff", other, path}, 0, Neither},
+        {{"diff", other, path + ".gone"}, 2, Err},
+        {{"history", path}, 0, Out},
+        {{"undo", path}, 1, Out},
+        {{"redo", path}, 1, Out},
+        {{"recover", path, "--finish"}, 1, Out},
+        {{"recover", path}, 2, Err},
+        {{"export", path, "--table", "enemies", "--format", "csv"}, 0, Out},
+        {{"export", path, "--output", out}, 0, Neither},
+        {{"export", path, "--table", "monsters"}, 2, Err},
+        {{"export", path, "--format", "csv"}, 2, Err},
+        {{"import", path, bad}, 2, Err},
+        {{"import", path, good, "--dry-run"}, 0, Out},
+        {{"import", path, good}, 0, Out},
+        {{"import", path, good}, 0, Out}, // no change
+        {{"diff", other, path}, 1, Out},
+        {{"diff", other, path, "--json"}, 1, Out},
+        {{"history", path, "--json"}, 0, Out},
+        {{"undo", path}, 0, Out},
+        {{"redo", path}, 0, Out},
+        {{"undo", path + ".gone"}, 2, Err},
+        {{"import", path, image.folder() + "/none.csv"}, 2, Err},
+    };
+    for (const auto& step : steps) {
+        std::string line;
+        std::vector<const char*> args;
+        for (const std::string& a : step.args) {
+            args.push_back(a.c_str());
+            line += " " + a;
+        }
+        SCOPED_TRACE("tervik-cli" + line);
+        const Ran ran = runCli(args);
+        EXPECT_EQ(ran.status, step.status) << ran.out << ran.err;
+        EXPECT_EQ(ran.out.empty(), step.says != Out) << ran.out;
+        EXPECT_EQ(ran.err.empty(), step.says != Err) << ran.err;
+    }
+}

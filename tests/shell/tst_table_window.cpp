@@ -1,3 +1,4 @@
+#include "core/transfer/table_files.h"
 #include "shell/frm_table.h"
 #include "window_test.h"
 
@@ -42,6 +43,7 @@ private slots:
     void tableViewOpensTheFormsTable();
     void aTablePastTheEndOfTheFileDoesNotOpen();
     void everyColumnIsNamedInWords();
+    void everyFieldOfEveryTableWritesOnlyItsBytes();
     void anEditedCellShowsWhatAnUneditedOneWould();
 
 private:
@@ -309,6 +311,67 @@ void tst_TableWindow::everyColumnIsNamedInWords()
         if (table->key == "enemies" || table->key == "items")
             QVERIFY2(window->view()->isColumnHidden(1), table->key.c_str());
     }
+}
+
+// Every field of every table: an edit marks its row and the caption; the apply writes that
+// field's bytes and nothing else, also when another program changed another record behind the
+// window (which the apply does not write back from the window's copy).
+void tst_TableWindow::everyFieldOfEveryTableWritesOnlyItsBytes()
+{
+    int fields = 0;
+    for (const tables::TableDescription* table : tables::allTables()) {
+        const QString key = QString::fromStdString(table->key);
+        m_desktop->desktop->openTable(key);
+        auto* window = qobject_cast<frmTable*>(
+            m_desktop->desktop->editorWindow(QStringLiteral("table|") + key));
+        QVERIFY2(window, table->key.c_str());
+        TableModel* model = window->tableModel();
+        const int row = 1; // the second record
+        const int number = model->numberOf(row);
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const tables::Field* f = model->fieldOf(c);
+            if (!f)
+                continue;
+            // A value the field takes that differs from the zeros there.
+            QString value = QStringLiteral("1");
+            if (f->kind == tables::FieldKind::Name)
+                value = QStringLiteral("Zed");
+            else if (f->kind == tables::FieldKind::Address)
+                value = QString(2 * f->width - 1, QLatin1Char('0')) + QLatin1Char('1');
+            else if (f->kind == tables::FieldKind::List) {
+                const LabelTable& rows = f->rows(model->record(row), model->names());
+                std::size_t r = 1;
+                while (r < rows.size() && rows[r].empty())
+                    ++r;
+                value = QString::number(r < rows.size() ? r : 1);
+            }
+            // Another program changes the record after it behind the window.
+            const RomPosition behind = table->recordPosition(number + 1) + f->offset;
+            m_image->put(behind, {0x5A});
+            std::vector<Byte> expected = m_image->bytes();
+            model->setData(model->index(row, c), value, Qt::EditRole);
+            QVERIFY(model->headerData(row, Qt::Vertical, Qt::DisplayRole)
+                        .toString()
+                        .endsWith(QLatin1String(" *")));
+            QVERIFY(window->windowTitle().endsWith(QLatin1String(" *")));
+            {
+                std::vector<Byte> record = model->record(row);
+                QVERIFY(
+                    transfer::storeCell(*f, value.toStdString(), record, model->names()).empty());
+                const RomPosition first = table->recordPosition(number);
+                std::copy(record.begin(), record.end(), expected.begin() + (first.value() - 1));
+            }
+            QTest::mouseClick(child<QPushButton>(window, QStringLiteral("cmdApply")),
+                              Qt::LeftButton);
+            QVERIFY2(m_desktop->prompts.errors.isEmpty(),
+                     qPrintable(m_desktop->prompts.errors.join(u'\n')));
+            QVERIFY2(m_image->bytes() == expected, (table->key + " " + f->key).c_str());
+            QVERIFY(!window->windowTitle().endsWith(QLatin1String(" *")));
+            ++fields;
+        }
+        window->parentWidget()->close();
+    }
+    QVERIFY(fields > 150);
 }
 
 void tst_TableWindow::anEditedCellShowsWhatAnUneditedOneWould()
