@@ -308,6 +308,10 @@ void tst_TableWindow::everyColumnIsNamedInWords()
         }
         QCOMPARE(fields, static_cast<int>(table->fields.size()));
         QCOMPARE(window->view()->isColumnHidden(1), model->nameRepeatsAField());
+        // An apply without edits writes nothing.
+        const std::vector<Byte> before = m_image->bytes();
+        QTest::mouseClick(child<QPushButton>(window, QStringLiteral("cmdApply")), Qt::LeftButton);
+        QVERIFY(m_image->bytes() == before);
         if (table->key == "enemies" || table->key == "items")
             QVERIFY2(window->view()->isColumnHidden(1), table->key.c_str());
     }
