@@ -1,5 +1,7 @@
 #include "core/image/checksum.h"
 
+#include <algorithm>
+
 namespace tervik {
 
 namespace {
@@ -22,17 +24,29 @@ std::uint16_t wordAt(std::span<const Byte> game, std::int64_t offset)
 
 } // namespace
 
-Checksum computeChecksum(std::span<const Byte> game)
+Checksum computeChecksum(std::span<const Byte> game, std::int64_t headerOffset)
 {
     std::size_t power = 1;
     while (power * 2 <= game.size())
         power *= 2;
-    std::uint32_t sum = sumOf(game.first(std::min(power, game.size())));
-    const std::size_t rest = game.size() - std::min(power, game.size());
+    power = std::min(power, game.size());
+    std::uint32_t sum = sumOf(game.first(power));
+    const std::size_t rest = game.size() - power;
+    const std::uint32_t mirrored = rest > 0 ? static_cast<std::uint32_t>(power / rest) : 1;
     if (rest > 0) {
         // The part beyond, mirrored up to the next power of two.
-        const std::uint32_t restSum = sumOf(game.subspan(power));
-        sum += restSum * static_cast<std::uint32_t>(power / rest);
+        sum += sumOf(game.subspan(power)) * mirrored;
+    }
+    // The four bytes of the checksum and its complement count as a pair that adds up to 0xFFFF
+    // (as if the checksum were 0x0000 and the complement 0xFFFF), whatever they hold now, so
+    // that the sum written there is the sum found again.
+    const std::int64_t first = headerOffset + (kChecksumComplementOffset - 0xFFC0);
+    if (first >= 0 && first + 4 <= static_cast<std::int64_t>(game.size())) {
+        const std::uint32_t weight =
+            static_cast<std::size_t>(first) >= power ? mirrored : std::uint32_t{1};
+        const auto stored = game.subspan(static_cast<std::size_t>(first), 4);
+        sum -= sumOf(stored) * weight;
+        sum += (0xFF + 0xFF) * weight;
     }
     Checksum result;
     result.sum = static_cast<std::uint16_t>(sum & 0xFFFF);

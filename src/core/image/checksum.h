@@ -23,9 +23,11 @@ struct Checksum
 
 // The standard sum: every byte of the game image added up, 16 bits; an image whose size is not a
 // power of two counts its part beyond the largest power of two as often as that part fits into
-// it (a 3 MiB image: the first 2 MiB once, the last 1 MiB twice). The four checksum bytes add
-// up to the same whatever they hold, so the sum does not depend on them.
-[[nodiscard]] Checksum computeChecksum(std::span<const Byte> game);
+// it (a 3 MiB image: the first 2 MiB once, the last 1 MiB twice). The four checksum bytes of the
+// header at headerOffset count as a consistent pair (checksum 0x0000, complement 0xFFFF: 0x1FE)
+// whatever they hold, so the sum does not depend on them and a fix stays right once written.
+[[nodiscard]] Checksum computeChecksum(std::span<const Byte> game,
+                                       std::int64_t headerOffset = 0xFFC0);
 // As stored in the game image.
 [[nodiscard]] Checksum storedChecksum(std::span<const Byte> game);
 
