@@ -82,26 +82,30 @@ void tst_History::undoAndRedoFromTheMenuAndTheShortcuts()
 {
     QVERIFY(!action("mnuUndo")->isEnabled());
     QCOMPARE(action("mnuUndo")->text(), QStringLiteral("Undo Apply"));
+    const std::vector<Byte> original = m_image->bytes();
     setText("txtHP", QStringLiteral("120"));
     apply();
     QCOMPARE(m_image->at(kEnemy1Hp), Byte{120});
+    const std::vector<Byte> applied = m_image->bytes();
+    QCOMPARE(m_image->changedPositions(original, applied),
+             (std::vector<std::int32_t>{kEnemy1Hp.value()}));
     QVERIFY(action("mnuUndo")->isEnabled());
     QCOMPARE(action("mnuUndo")->text(), QStringLiteral("Undo Apply: Enemies 1 Enemy1"));
 
     action("mnuUndo")->trigger();
-    QCOMPARE(m_image->at(kEnemy1Hp), Byte{0});
+    QVERIFY(m_image->bytes() == original); // every byte, not only the HP
     QCOMPARE(action("mnuRedo")->text(), QStringLiteral("Redo Apply: Enemies 1 Enemy1"));
     QVERIFY(!action("mnuUndo")->isEnabled());
 
     // The shortcuts, with the focus on a pick-only list.
     control<QComboBox>("cbEnemy")->setFocus();
     QTest::keyClick(control<QComboBox>("cbEnemy"), Qt::Key_Y, Qt::ControlModifier);
-    QCOMPARE(m_image->at(kEnemy1Hp), Byte{120});
+    QVERIFY(m_image->bytes() == applied);
     QTest::keyClick(control<QComboBox>("cbEnemy"), Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(m_image->at(kEnemy1Hp), Byte{0});
+    QVERIFY(m_image->bytes() == original);
     QTest::keyClick(control<QComboBox>("cbEnemy"), Qt::Key_Z,
                     Qt::ControlModifier | Qt::ShiftModifier);
-    QCOMPARE(m_image->at(kEnemy1Hp), Byte{120});
+    QVERIFY(m_image->bytes() == applied);
     QCOMPARE(action("mnuRedo")->shortcuts().size(), 2);
     QVERIFY(m_desktop->prompts.errors.isEmpty());
 }

@@ -80,6 +80,8 @@ WriteSet hpWrite(Byte low, Byte high)
 TEST(ImageHistory, EveryApplyCanBeUndoneAndRedoneAcrossRestarts)
 {
     TestImage image;
+    const std::vector<Byte> original = image.bytes();
+    std::vector<Byte> afterTwo;
     {
         Opened o = openWithHistory(image);
         EXPECT_TRUE(o.history->isOn());
@@ -88,6 +90,9 @@ TEST(ImageHistory, EveryApplyCanBeUndoneAndRedoneAcrossRestarts)
         ASSERT_TRUE(o.rom->commit(hpWrite(120, 0)).ok());
         EXPECT_TRUE(std::filesystem::exists(ImageHistory::historyPath(image.path())));
         EXPECT_EQ(image.at(kHp), 120);
+        afterTwo = image.bytes();
+        EXPECT_EQ(image.changedPositions(original, afterTwo),
+                  (std::vector<std::int32_t>{kHp.value()}));
     }
     // Closed and opened again: Undo takes back the last apply made before.
     Opened o = openWithHistory(image);
@@ -98,10 +103,10 @@ TEST(ImageHistory, EveryApplyCanBeUndoneAndRedoneAcrossRestarts)
     EXPECT_EQ(image.at(kHp), 94);
     ASSERT_TRUE(o.history->redoable());
     ASSERT_TRUE(o.history->redo(*o.rom).ok());
-    EXPECT_EQ(image.at(kHp), 120);
+    EXPECT_TRUE(image.bytes() == afterTwo);
     ASSERT_TRUE(o.history->undo(*o.rom).ok());
     ASSERT_TRUE(o.history->undo(*o.rom).ok());
-    EXPECT_EQ(image.at(kHp), 0);
+    EXPECT_TRUE(image.bytes() == original);
     EXPECT_FALSE(o.history->undoable());
     EXPECT_FALSE(o.history->undo(*o.rom).ok());
     // A new apply after an undo drops what could be redone.
@@ -177,13 +182,16 @@ TEST(ImageHistory, RevertUndoesAStepAndEveryLaterOneAsOneStep)
     WriteSet other = hpWrite(0, 0);
     other.writes[0] = PendingWrite{RomPosition(1415144 + 41), {9}}; // enemy 1's money
     ASSERT_TRUE(o.rom->commit(other).ok());
+    const std::vector<Byte> afterAll = image.bytes();
     ASSERT_TRUE(o.history->revertTo(*o.rom, second).ok());
     EXPECT_EQ(image.at(kHp), 1);
     EXPECT_EQ(image.at(RomPosition(1415144 + 41)), 0);
+    // Nothing else changed.
+    EXPECT_EQ(image.changedPositions(afterAll, image.bytes()),
+              (std::vector<std::int32_t>{kHp.value(), 1415144 + 41}));
     EXPECT_EQ(o.history->undoable()->what, "revert");
     ASSERT_TRUE(o.history->undo(*o.rom).ok()); // one undo takes the revert back whole
-    EXPECT_EQ(image.at(kHp), 2);
-    EXPECT_EQ(image.at(RomPosition(1415144 + 41)), 9);
+    EXPECT_TRUE(image.bytes() == afterAll);
 
     // Refused whole when a later step is no longer in place.
     image.put(RomPosition(1415144 + 41), {5});
