@@ -279,6 +279,19 @@ void tst_DesktopProgram::imageInformationAndFixChecksum()
     // One step of the history: undo puts the old bytes back.
     action(f, "mnuUndo")->trigger();
     QVERIFY(image.bytes() == before);
+
+    // A pair that does not add up (every image that needs a fix has one): one Fix is enough.
+    f.desktop->closeRom();
+    image.put(kChecksumComplementPosition, {0x00, 0x00, 0x00, 0x00});
+    f.openThroughMenu(qPath(image));
+    action(f, "mnuInfo")->trigger();
+    info = f.desktop->imageInfoWindow();
+    fix = child<QPushButton>(info, QStringLiteral("cmdFixChecksum"));
+    QVERIFY(fix->isEnabled());
+    QTest::mouseClick(fix, Qt::LeftButton);
+    QVERIFY(!fix->isEnabled()); // stored and computed agree once written
+    QCOMPARE(child<QLabel>(info, QStringLiteral("lblStoredChecksum"))->text(),
+             child<QLabel>(info, QStringLiteral("lblComputedChecksum"))->text());
 }
 
 void tst_DesktopProgram::theEmulatorGetsTheImageAsOneArgument_data()

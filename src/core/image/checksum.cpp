@@ -39,7 +39,10 @@ Checksum computeChecksum(std::span<const Byte> game, std::int64_t headerOffset)
     }
     // The four bytes of the checksum and its complement count as a pair that adds up to 0xFFFF
     // (as if the checksum were 0x0000 and the complement 0xFFFF), whatever they hold now, so
-    // that the sum written there is the sum found again.
+    // that the sum written there is the sum found again: the complement is there "so that the
+    // checksum value cancels itself out when calculating the real checksum", and a size that is
+    // not a power of two repeats its last part up to the next one (SnesLab wiki, "SNES ROM
+    // Header", Complement Check and Check Sum).
     const std::int64_t first = headerOffset + (kChecksumComplementOffset - 0xFFC0);
     if (first >= 0 && first + 4 <= static_cast<std::int64_t>(game.size())) {
         const std::uint32_t weight =
