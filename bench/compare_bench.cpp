@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "core/compare/image_diff.h"
 #include "core/history/image_history.h"
+#include "core/image/image_facts.h"
 #include "core/sample/sample_image.h"
 #include "core/transfer/table_files.h"
 
@@ -155,6 +156,20 @@ void BM_HistoryHeadWithLongHistory(benchmark::State& state)
     }
 }
 
+// Image Information of a 6 MiB (ExHiROM) image: the file read, both headers, the checksum of the
+// header that counts and the CRC-32.
+void BM_ImageFactsOf6MiB(benchmark::State& state)
+{
+    const std::string path = writeImage("tervik-bench-6mib.smc", sample::buildSampleImage(6));
+    for (auto _ : state) {
+        auto rom = std::move(RomFile::open(path, RomFile::Access::ReadOnly).file);
+        std::vector<Byte> game;
+        (void)rom->readGameImage(game);
+        benchmark::DoNotOptimize(imageFacts(*rom, game).computed);
+    }
+    std::filesystem::remove(path);
+}
+
 // Every table out: the four CSV files, or one JSON document; the image read included.
 void BM_ExportAllTables(benchmark::State& state, transfer::Format format)
 {
@@ -218,6 +233,7 @@ BENCHMARK(BM_OpenImageWithLongHistory)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_ApplyWithLongHistory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImageFactsOf6MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryHeadWithLongHistory)->Unit(benchmark::kMillisecond);
 
 // "tervik_core_bench --write-history IMAGE STEPS" builds such a history beside an image, for the

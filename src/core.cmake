@@ -27,6 +27,8 @@ add_library(tervik_core STATIC
     src/core/image/rom_file.cpp
     src/core/image/checksum.h
     src/core/image/checksum.cpp
+    src/core/image/image_facts.h
+    src/core/image/image_facts.cpp
     src/core/codec/md_main.h
     src/core/codec/md_main.cpp
     src/core/codec/ascii_control.h
@@ -90,7 +92,8 @@ target_link_libraries(tervik-sample PRIVATE tervik_core CLI11::CLI11)
 
 # The command-line program: the core and nothing of Qt.
 add_library(tervik_cli_commands STATIC src/cli/commands.h src/cli/commands.cpp
-    src/cli/image_access.h src/cli/image_access.cpp src/cli/history_commands.cpp)
+    src/cli/image_access.h src/cli/image_access.cpp src/cli/history_commands.cpp
+    src/cli/image_commands.cpp)
 target_compile_definitions(tervik_cli_commands PRIVATE TERVIK_VERSION="${PROJECT_VERSION}")
 target_link_libraries(tervik_cli_commands PUBLIC tervik_core PRIVATE CLI11::CLI11
                       nlohmann_json::nlohmann_json)

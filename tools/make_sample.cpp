@@ -13,7 +13,7 @@
 namespace {
 
 // Writes the whole image; the system's reason when it cannot.
-std::string writeImage(const std::string& path, bool force)
+std::string writeImage(const std::string& path, bool force, int mebibytes)
 {
     // Without --force an existing file is never touched: O_EXCL refuses it.
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (force ? O_TRUNC : O_EXCL);
@@ -23,7 +23,7 @@ std::string writeImage(const std::string& path, bool force)
             return "it exists already (give --force to overwrite it)";
         return std::strerror(errno);
     }
-    const std::vector<tervik::Byte> image = tervik::sample::buildSampleImage();
+    const std::vector<tervik::Byte> image = tervik::sample::buildSampleImage(mebibytes);
     std::size_t done = 0;
     while (done < image.size()) {
         const ssize_t put = ::write(descriptor, image.data() + done, image.size() - done);
@@ -53,9 +53,14 @@ int main(int argc, char** argv)
     bool force = false;
     app.add_option("OUTPUT", output, "the image file to write")->required();
     app.add_flag("--force", force, "overwrite OUTPUT when it exists");
+    int mebibytes = 3;
+    app.add_option("--size", mebibytes,
+                   "the game image's size in MiB: 3 as sold, 4 (HiROM) or 6 (ExHiROM) as hacks "
+                   "expand it")
+        ->check(CLI::IsMember({3, 4, 6}));
     CLI11_PARSE(app, argc, argv);
 
-    const std::string error = writeImage(output, force);
+    const std::string error = writeImage(output, force, mebibytes);
     if (!error.empty()) {
         std::fprintf(stderr, "tervik-sample: could not write %s: %s\n", output.c_str(),
                      error.c_str());

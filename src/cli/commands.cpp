@@ -320,6 +320,20 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         "the history: one tervik-cli undo takes the whole import back. Exit status: 0 imported "
         "or nothing to change, 2 refused.");
 
+    std::string infoImage;
+    bool infoJson = false;
+    CLI::App* infoCommand =
+        app.add_subcommand("info", "the image's size, mapping, headers, checksum and CRC-32");
+    infoCommand->add_option("IMAGE", infoImage, "the image")->required();
+    infoCommand->add_flag("--json", infoJson, "print one JSON document");
+    std::string fixImage;
+    bool fixNoHistory = false;
+    CLI::App* fixCommand = app.add_subcommand(
+        "fix-checksum", "writes the checksum of the header that counts, as one step");
+    fixCommand->add_option("IMAGE", fixImage, "the image")->required();
+    fixCommand->add_flag("--no-history", fixNoHistory, noHistoryHelp);
+    fixCommand->footer("An expanded image's stale copy of the header is left alone. Exit status: "
+                       "0 fixed or right already, 2 refused.");
     bool tablesRoff = false;
     CLI::App* tablesCommand =
         app.add_subcommand("tables", "the tables: key, title, number of records, first number");
@@ -368,6 +382,10 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         return diff(reference, image, json, out, err);
     if (tablesCommand->parsed())
         return listTables(tablesRoff, out);
+    if (infoCommand->parsed())
+        return info(infoImage, infoJson, out, err);
+    if (fixCommand->parsed())
+        return fixChecksum(fixImage, fixNoHistory, out, err);
     if (exportCommand->parsed())
         return exportTables(exportImage, exportTable, exportFormat, exportOutput, out, err);
     if (importCommand->parsed())

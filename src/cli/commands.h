@@ -43,6 +43,12 @@ struct ImportOptions
 int importTables(const std::string& imagePath, const std::string& file,
                  const ImportOptions& options, std::ostream& out, std::ostream& err);
 
+// `tervik-cli info IMAGE [--json]`: the size, mapping, headers, checksum and CRC-32.
+int info(const std::string& imagePath, bool json, std::ostream& out, std::ostream& err);
+// `tervik-cli fix-checksum IMAGE`: the checksum of the header that counts, as one step; "right
+// already" writes nothing. 0 done or right, 2 refused.
+int fixChecksum(const std::string& imagePath, bool noHistory, std::ostream& out, std::ostream& err);
+
 // `tervik-cli tables [--roff]`: every table, a line each (key, title, records, first number),
 // or as the lines of a man page.
 int listTables(bool roff, std::ostream& out);

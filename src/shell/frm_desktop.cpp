@@ -3,6 +3,7 @@
 #include "core/history/image_history.h"
 #include "core/history/step_words.h"
 #include "core/image/checksum.h"
+#include "core/image/image_facts.h"
 #include "core/transfer/table_files.h"
 #include "shell/editor_support.h"
 #include "shell/emulator.h"
@@ -374,11 +375,7 @@ bool frmDesktop::openRomFile(const std::string& filePath)
         return false;
     }
     const QString name = QFileInfo(path).fileName();
-    if (opened.file->layout() == ImageLayout::Unrecognised &&
-        !m_prompts.confirm(this, tr("%1 does not look like an EarthBound image. Apply Changes "
-                                    "would overwrite its bytes at fixed positions. Open it "
-                                    "anyway?")
-                                     .arg(name))) {
+    if (!looksLikeTheGame(*opened.file, name)) {
         return false;
     }
     if (!closeRom())
@@ -405,6 +402,24 @@ bool frmDesktop::openRomFile(const std::string& filePath)
     if (recovered)
         afterStep(recovered, true);
     return true;
+}
+
+bool frmDesktop::looksLikeTheGame(const RomFile& file, const QString& name)
+{
+    // A file without the title, or of no size the game's images have, is asked about: Apply
+    // Changes writes at fixed positions.
+    QString why;
+    if (file.layout() == ImageLayout::Unrecognised)
+        why = tr("%1 does not look like an EarthBound image.").arg(name);
+    else if (!file.isSizeRecognised())
+        why = tr("%1 is %2 bytes long, which is no size of an EarthBound image (3, 4 or 6 MiB, "
+                 "with or without a 512-byte copier header).")
+                  .arg(name)
+                  .arg(file.size());
+    if (why.isEmpty())
+        return true;
+    return m_prompts.confirm(this, why + tr(" Apply Changes would overwrite its bytes at fixed "
+                                            "positions. Open it anyway?"));
 }
 
 bool frmDesktop::startHistory(const QString& name, const char*& recovered)
@@ -469,11 +484,7 @@ void frmDesktop::openReplacingFile(bool keepEdits)
         return;
     }
     const QString name = QFileInfo(path).fileName();
-    if (opened.file->layout() == ImageLayout::Unrecognised &&
-        !m_prompts.confirm(this, tr("%1 does not look like an EarthBound image. Apply Changes "
-                                    "would overwrite its bytes at fixed positions. Open it "
-                                    "anyway?")
-                                     .arg(name))) {
+    if (!looksLikeTheGame(*opened.file, name)) {
         return;
     }
     delete m_historyWindow.data();
@@ -780,15 +791,20 @@ void frmDesktop::fixChecksum()
         m_prompts.showError(this, readFailureMessage(*m_rom, read));
         return;
     }
-    const Checksum computed = computeChecksum(game);
-    WriteSet set;
-    set.what = "checksum";
-    set.writes.push_back(PendingWrite{
-        kChecksumComplementPosition,
-        {static_cast<Byte>(computed.complement & 0xFF), static_cast<Byte>(computed.complement >> 8),
-         static_cast<Byte>(computed.sum & 0xFF), static_cast<Byte>(computed.sum >> 8)}});
+    // The header that counts; an expanded image's stale copy is left alone.
+    const ImageFacts facts = imageFacts(*m_rom, game);
+    const WriteSet set = checksumFix(facts);
+    if (set.writes.empty()) {
+        statusBar()->showMessage(tr("The checksum is right already; nothing was written."));
+        return;
+    }
     if (const RomStatus status = m_rom->commit(set); !status.ok())
         reportWriteFailure(m_prompts, this, *m_rom, status, *m_events);
+    else if (facts.stale && !(*facts.stale == facts.counting))
+        statusBar()->showMessage(tr("Fixed the checksum of the header at game-image offset "
+                                    "0x%1, the one that counts; the copy at 0x%2 was left alone.")
+                                     .arg(facts.counting.offset, 6, 16, QLatin1Char('0'))
+                                     .arg(facts.stale->offset, 6, 16, QLatin1Char('0')));
     if (auto* window = qobject_cast<frmImageInfo*>(imageInfoWindow()))
         window->refresh();
 }

@@ -125,6 +125,8 @@ private:
     // Asks each editor with unapplied edits; false when one of the answers was Cancel.
     bool settleAllEdits();
     void closeImage();
+    // Whether to open a file: yes for the game's images, else the user is asked.
+    [[nodiscard]] bool looksLikeTheGame(const RomFile& file, const QString& name);
     // Opens the image's history and settles a step cut short; false when the image was closed.
     bool startHistory(const QString& name, const char*& recovered);
     // The file at the image's path was replaced, and the user chose to open that one.

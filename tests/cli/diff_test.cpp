@@ -645,6 +645,13 @@ TEST(CommandLine, EveryCommandsExitStatusAndStreams)
         {{"redo", path}, 0, Out},
         {{"undo", path + ".gone"}, 2, Err},
         {{"import", path, image.folder() + "/none.csv"}, 2, Err},
+        {{"info", path}, 0, Out},
+        {{"info", path, "--json"}, 0, Out},
+        {{"info", path + ".gone"}, 2, Err},
+        {{"fix-checksum", path}, 0, Out}, // a zero-filled image: its pair does not add up
+        {{"fix-checksum", path}, 0, Out}, // right already
+        {{"undo", path}, 0, Out},         // the fix was one step
+        {{"fix-checksum", path + ".gone"}, 2, Err},
     };
     for (const auto& step : steps) {
         std::string line;

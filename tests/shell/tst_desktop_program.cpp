@@ -1,4 +1,5 @@
 #include "core/image/checksum.h"
+#include "core/sample/sample_image.h"
 #include "shell/frm_desktop.h"
 #include "shell/frm_main.h"
 #include "window_test.h"
@@ -17,6 +18,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTest>
 #include <QTreeWidget>
 #include <QUrl>
@@ -49,6 +51,7 @@ private slots:
     void theOpenDialogStartsInTheLastFolder();
     void theTreeWindowResizesAndKeepsItsSize();
     void ctrlCInAReportListCopiesItsRows();
+    void anExpandedImageShowsTheHeaderThatCounts();
 
 private:
     static QAction* action(DesktopFixture& f, const char* name)
@@ -469,6 +472,42 @@ void tst_DesktopProgram::ctrlCInAReportListCopiesItsRows()
     f.tree()->setFocus();
     QTest::keyClick(f.tree(), Qt::Key_C, Qt::ControlModifier);
     QVERIFY(!f.desktop->isImageOpen());
+}
+
+// A 6 MiB (ExHiROM) image: Image Information shows the mapping, the header that counts and the
+// stale copy; Fix Checksum writes the header that counts and says it left the copy alone.
+void tst_DesktopProgram::anExpandedImageShowsTheHeaderThatCounts()
+{
+    std::vector<Byte> built = sample::buildSampleImage(6);
+    for (int k = 0; k < 4; ++k)
+        built[static_cast<std::size_t>(512 + 0x40FFC0 + 0x1C + k)] = 0;
+    TestImage image(built);
+    DesktopFixture f;
+    f.openThroughMenu(qPath(image));
+    QVERIFY(f.desktop->isImageOpen());
+    QVERIFY(f.prompts.questions.isEmpty()); // a size of the game's images
+    action(f, "mnuInfo")->trigger();
+    QWidget* info = f.desktop->imageInfoWindow();
+    QVERIFY(info);
+    const auto label = [info](const char* name) {
+        return child<QLabel>(info, QLatin1String(name))->text();
+    };
+    QCOMPARE(label("lblMapping"), QStringLiteral("ExHiROM"));
+    QVERIFY2(label("lblCountingHeader").startsWith(QStringLiteral("at game-image offset 0x40FFC0")),
+             qPrintable(label("lblCountingHeader")));
+    QVERIFY2(label("lblStaleHeader").contains(QStringLiteral("stale copy")),
+             qPrintable(label("lblStaleHeader")));
+    QVERIFY(label("lblSize").contains(QStringLiteral("6 MiB")));
+    QCOMPARE(label("lblCrc").size(), 8);
+    const std::vector<Byte> before = image.bytes();
+    QTest::mouseClick(child<QPushButton>(info, QStringLiteral("cmdFixChecksum")), Qt::LeftButton);
+    for (const std::int32_t p : image.changedPositions(before, image.bytes())) {
+        QVERIFY(image.offsetOf(RomPosition(p)) >= 512 + 0x40FFC0 + 0x1C);
+        QVERIFY(image.offsetOf(RomPosition(p)) < 512 + 0x40FFC0 + 0x20);
+    }
+    QVERIFY2(f.desktop->statusBar()->currentMessage().contains(QStringLiteral("left alone")),
+             qPrintable(f.desktop->statusBar()->currentMessage()));
+    QVERIFY(!child<QPushButton>(info, QStringLiteral("cmdFixChecksum"))->isEnabled());
 }
 
 QTEST_MAIN(tst_DesktopProgram)

@@ -273,7 +273,13 @@ void tst_TableWindow::aTablePastTheEndOfTheFileDoesNotOpen()
 {
     m_desktop->desktop->closeRom();
     TestImage shortImage(TestImage::Kind::CopierHeader, 1437000); // holds the enemies, not all
+    // No size of the game's images: asked about first.
+    m_desktop->prompts.answerYes = true;
     m_desktop->openThroughMenu(qPath(shortImage));
+    QCOMPARE(m_desktop->prompts.questions.size(), 1);
+    QVERIFY2(m_desktop->prompts.questions[0].contains(
+                 QStringLiteral("which is no size of an EarthBound image")),
+             qPrintable(m_desktop->prompts.questions[0]));
     QVERIFY(m_desktop->desktop->isImageOpen());
     QVERIFY(!openTable(QStringLiteral("initial_stats")));
     QCOMPARE(m_desktop->prompts.errors.size(), 1);

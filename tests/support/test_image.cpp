@@ -70,6 +70,9 @@ TemporaryFolder::~TemporaryFolder()
 TestImage::TestImage(Kind kind, std::size_t size)
     : m_folder(makeFolder()), m_path(m_folder + "/image.smc"), m_kind(kind)
 {
+    // An image without the copier header is the 3 MiB of the game image alone.
+    if (kind == Kind::NoCopierHeader && size == kFullSize)
+        size -= 512;
     std::vector<Byte> contents(size, Byte{0});
     const std::int64_t title = kind == Kind::CopierHeader     ? kTitleOffsetWithHeader
                                : kind == Kind::NoCopierHeader ? kTitleOffsetWithoutHeader

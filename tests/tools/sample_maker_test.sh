@@ -21,6 +21,13 @@ check "--help writes no file" test -z "$(ls -A)"
 
 check "writes a full-size image" "$maker" image.smc
 check "of 3146240 bytes" test "$(stat -c %s image.smc)" -eq 3146240
+check "--size 4 writes 4 MiB and the copier header" "$maker" --size 4 four.smc
+check "of 4194816 bytes" test "$(stat -c %s four.smc)" -eq 4194816
+check "--size 6 writes 6 MiB and the copier header" "$maker" --size 6 six.smc
+check "of 6291968 bytes" test "$(stat -c %s six.smc)" -eq 6291968
+out=$("$maker" --size 5 five.smc 2>&1); status=$?
+check "--size 5 is refused" test "$status" -ne 0
+check "and writes nothing" test ! -e five.smc
 
 printf 'mine' >keep.smc
 err=$("$maker" keep.smc 2>&1); status=$?

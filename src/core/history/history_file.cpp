@@ -157,6 +157,23 @@ bool parseCheckpoint(const std::vector<std::string_view>& parts, Checkpoint& c)
 
 } // namespace
 
+namespace {
+
+// Words joined by single spaces. Built by appending: chains of operator+ on strings draw false
+// -Wrestrict warnings from GCC 12 when optimising.
+std::string joined(std::initializer_list<std::string_view> words)
+{
+    std::string text;
+    for (const std::string_view w : words) {
+        if (!text.empty())
+            text += ' ';
+        text.append(w);
+    }
+    return text;
+}
+
+} // namespace
+
 std::string idRuns(const std::vector<std::uint64_t>& ids)
 {
     std::string text;
@@ -164,9 +181,13 @@ std::string idRuns(const std::vector<std::uint64_t>& ids)
         std::size_t j = i;
         while (j + 1 < ids.size() && ids[j + 1] == ids[j] + 1)
             ++j;
-        text += (text.empty() ? "" : ",") + std::to_string(ids[i]);
-        if (j > i)
-            text += "-" + std::to_string(ids[j]);
+        if (!text.empty())
+            text += ',';
+        text += std::to_string(ids[i]);
+        if (j > i) {
+            text += '-';
+            text += std::to_string(ids[j]);
+        }
         i = j + 1;
     }
     return text.empty() ? "-" : text;
@@ -201,45 +222,54 @@ bool parseIdRuns(std::string_view text, std::vector<std::uint64_t>& ids)
 std::string beginLine(const Entry& e)
 {
     std::string records;
-    for (const int r : e.records)
-        records += (records.empty() ? "" : ",") + std::to_string(r);
-    std::string line = "B " + std::to_string(e.id) + " " + e.time + " " + wordOf(e.what) + " " +
-                       (e.table.empty() ? "-" : e.table) + " " + (records.empty() ? "-" : records) +
-                       " " + std::to_string(e.target) + " " + std::to_string(e.spans.size());
+    for (const int r : e.records) {
+        if (!records.empty())
+            records += ',';
+        records += std::to_string(r);
+    }
+    std::string line = joined({"B", std::to_string(e.id), e.time, wordOf(e.what),
+                               e.table.empty() ? std::string("-") : e.table,
+                               records.empty() ? std::string("-") : records,
+                               std::to_string(e.target), std::to_string(e.spans.size())});
     for (const Span& s : e.spans) {
-        line +=
-            " " + std::to_string(s.position.value()) + ":" + hexOf(s.before) + ":" + hexOf(s.after);
+        line += ' ';
+        line += std::to_string(s.position.value());
+        line += ':';
+        line += hexOf(s.before);
+        line += ':';
+        line += hexOf(s.after);
     }
     return line;
 }
 
 std::string markLine(const Entry& e)
 {
-    const std::string id = " " + std::to_string(e.id);
+    const std::string id = std::to_string(e.id);
     switch (e.state) {
     case Entry::State::Done:
-        return "D" + id;
+        return joined({"D", id});
     case Entry::State::Dropped:
-        return "X" + id;
+        return joined({"X", id});
     case Entry::State::Interrupted:
-        return "I" + id + " " + std::to_string(e.recordsWritten) + " " +
-               std::to_string(e.recordsTotal);
+        return joined({"I", id, std::to_string(e.recordsWritten), std::to_string(e.recordsTotal)});
     case Entry::State::Unknown:
     case Entry::State::Started:
         break;
     }
-    return "U" + id;
+    return joined({"U", id});
 }
 
 std::string checkpointLine(const Checkpoint& c)
 {
-    return "K " + std::to_string(c.nextId) + " " + idRuns(c.undo) + " " + idRuns(c.redo) + " " +
-           idRuns(c.interrupted);
+    return joined(
+        {"K", std::to_string(c.nextId), idRuns(c.undo), idRuns(c.redo), idRuns(c.interrupted)});
 }
 
 std::string sealed(const std::string& text)
 {
-    return text + " " + crcText(text) + "\n";
+    std::string line = joined({text, crcText(text)});
+    line += '\n';
+    return line;
 }
 
 std::uint64_t beginId(std::string_view text)

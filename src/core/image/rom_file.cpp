@@ -98,13 +98,37 @@ RomFile::Opened RomFile::open(const std::string& path, Access access)
         return refused(systemReason(error));
     }
 
+    // The title in either header, after a copier header or at the very start; then the size,
+    // which has a copier header when it is a whole number of 32 KiB and 512 bytes.
     ImageLayout layout = ImageLayout::Unrecognised;
-    if (titleAt(descriptor, kCopierHeaderSize + kTitleGameOffset))
-        layout = ImageLayout::CopierHeader;
-    else if (titleAt(descriptor, kTitleGameOffset))
-        layout = ImageLayout::NoCopierHeader;
+    for (const std::int64_t title : {kTitleGameOffset, kExHiRomTitleGameOffset}) {
+        if (layout != ImageLayout::Unrecognised)
+            break;
+        if (titleAt(descriptor, kCopierHeaderSize + title))
+            layout = ImageLayout::CopierHeader;
+        else if (titleAt(descriptor, title))
+            layout = ImageLayout::NoCopierHeader;
+    }
+    constexpr std::int64_t kBank = 32 * 1024;
+    const std::int64_t bytes = info.st_size;
+    const bool sizeSaysHeader = bytes % kBank == kCopierHeaderSize;
+    const bool sizeSaysNone = bytes % kBank == 0;
+    std::string rule;
+    if (layout == ImageLayout::CopierHeader && sizeSaysNone)
+        rule = "by the internal title; the size (" + std::to_string(bytes) +
+               " bytes, a whole number of 32 KiB) says there is none";
+    else if (layout == ImageLayout::NoCopierHeader && sizeSaysHeader)
+        rule = "by the internal title; the size (" + std::to_string(bytes) +
+               " bytes, a whole number of 32 KiB and 512) says there is one";
+    else if (layout == ImageLayout::Unrecognised && sizeSaysNone)
+        rule = "by the size (" + std::to_string(bytes) +
+               " bytes, a whole number of 32 KiB): none; no internal title was found";
 
     std::unique_ptr<RomFile> file(new RomFile(path, descriptor, layout));
+    file->m_headerRule = rule;
+    // Without a title, the size tells where the game image starts.
+    file->m_headerless = layout == ImageLayout::NoCopierHeader ||
+                         (layout == ImageLayout::Unrecognised && sizeSaysNone);
     const std::int64_t needed = file->fileOffset(kLastEditedPosition) + 1;
     const std::int64_t size = file->size();
     if (size < needed) {
@@ -185,6 +209,8 @@ void RomFile::takeOver(RomFile& other)
     std::swap(m_openedSize, other.m_openedSize);
     std::swap(m_descriptor, other.m_descriptor);
     std::swap(m_layout, other.m_layout);
+    std::swap(m_headerless, other.m_headerless);
+    std::swap(m_headerRule, other.m_headerRule);
 }
 
 bool RomFile::isFileAt(const std::string& path) const
@@ -202,9 +228,16 @@ RomFile::~RomFile()
     ::close(m_descriptor); // also releases the lock
 }
 
+bool RomFile::isSizeRecognised() const
+{
+    constexpr std::int64_t kMiB = 1024 * 1024;
+    const std::int64_t game = size() - (m_headerless ? 0 : kCopierHeaderSize);
+    return game == 3 * kMiB || game == 4 * kMiB || game == 6 * kMiB;
+}
+
 std::int64_t RomFile::fileOffset(RomPosition position) const
 {
-    const std::int64_t headerless = m_layout == ImageLayout::NoCopierHeader ? kCopierHeaderSize : 0;
+    const std::int64_t headerless = m_headerless ? kCopierHeaderSize : 0;
     return std::int64_t{position.value()} - 1 - headerless;
 }
 

@@ -88,9 +88,11 @@ enum class ImageLayout
 class RomFile
 {
 public:
-    // The game's internal title, 21 bytes at game-image offset 0xFFC0.
+    // The game's internal title, 21 bytes at game-image offset 0xFFC0, and in a 6 MiB (ExHiROM)
+    // image at 0x40FFC0, in the header that counts there.
     static constexpr std::string_view kTitle = "EARTH BOUND          ";
     static constexpr std::int64_t kTitleGameOffset = 0xFFC0;
+    static constexpr std::int64_t kExHiRomTitleGameOffset = 0x40FFC0;
     static constexpr std::int64_t kCopierHeaderSize = 512;
     // The last byte any editor touches: the end of the enemy table.
     static constexpr RomPosition kLastEditedPosition{1436763};
@@ -121,6 +123,13 @@ public:
 
     [[nodiscard]] const std::string& path() const { return m_path; }
     [[nodiscard]] ImageLayout layout() const { return m_layout; }
+    // How the copier header was told, when the internal title and the size disagree ("by the
+    // internal title; the size, 3,145,728 bytes, is a whole number of 32 KiB and says none");
+    // empty when they agree.
+    [[nodiscard]] const std::string& headerRule() const { return m_headerRule; }
+    // Whether the game image is a size the game's images have: 3 MiB as sold, 4 or 6 MiB
+    // expanded.
+    [[nodiscard]] bool isSizeRecognised() const;
 
     // The file offset of a position: position - 1 with the copier header, position - 513 without.
     [[nodiscard]] std::int64_t fileOffset(RomPosition position) const;
@@ -167,10 +176,12 @@ private:
     [[nodiscard]] RomStatus pastTheEnd() const;
 
     std::string m_path;
+    std::string m_headerRule;
     std::int64_t m_openedSize = 0;
     WriteJournal* m_journal = nullptr;
     int m_descriptor;
     ImageLayout m_layout;
+    bool m_headerless = false; // the game image starts at the file's first byte
 };
 
 } // namespace tervik

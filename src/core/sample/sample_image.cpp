@@ -1,5 +1,8 @@
 #include "core/sample/sample_image.h"
 
+#include "core/image/checksum.h"
+#include "core/image/image_facts.h"
+
 #include "core/data/label_tables.h"
 #include "core/image/rom_file.h"
 #include "core/tables/enemies/enemy_record.h"
@@ -129,19 +132,42 @@ void writeEnemies(ImageWriter& out)
 
 } // namespace
 
-std::vector<Byte> buildSampleImage()
+std::vector<Byte> buildSampleImage(int mebibytes)
 {
-    std::vector<Byte> image(kImageSize, Byte{0});
-    const auto title =
-        static_cast<std::size_t>(RomFile::kCopierHeaderSize + RomFile::kTitleGameOffset);
-    std::copy(RomFile::kTitle.begin(), RomFile::kTitle.end(),
-              image.begin() + static_cast<std::ptrdiff_t>(title));
+    constexpr std::size_t kMiB = 1024 * 1024;
+    const std::size_t gameSize = static_cast<std::size_t>(mebibytes) * kMiB;
+    std::vector<Byte> image(RomFile::kCopierHeaderSize + gameSize, Byte{0});
+    // The internal header at 0xFFC0: the title, map mode 0x31 (HiROM, FastROM), and the ROM
+    // size byte, 2^N KiB.
+    const auto header = [&image](std::int64_t offset, Byte mapMode, Byte romSize) {
+        const auto at = static_cast<std::size_t>(RomFile::kCopierHeaderSize + offset);
+        std::copy(RomFile::kTitle.begin(), RomFile::kTitle.end(),
+                  image.begin() + static_cast<std::ptrdiff_t>(at));
+        image[at + kMapModeOffset] = mapMode;
+        image[at + kRomSizeOffset] = romSize;
+    };
+    header(kHiRomHeaderOffset, 0x31, 0x0C); // 2^12 KiB: up to 4 MiB
+    if (mebibytes > 4) {
+        // ExHiROM: the header that counts 4 MiB further on (map mode 0x35); the one at 0xFFC0
+        // stays as the expanding tool left it.
+        header(kExHiRomHeaderOffset, 0x35, 0x0D);
+    }
 
     ImageWriter out(image);
     writePsiNames(out);
     writeItems(out);
     writeStores(out);
     writeEnemies(out);
+    // The checksum right in the header that counts, as the game's own image has it.
+    const std::span<const Byte> game(image.data() + RomFile::kCopierHeaderSize, gameSize);
+    const std::int64_t counting = mebibytes > 4 ? kExHiRomHeaderOffset : kHiRomHeaderOffset;
+    const Checksum sum = computeChecksum(game, counting);
+    const auto at = static_cast<std::size_t>(RomFile::kCopierHeaderSize + counting +
+                                             (kChecksumComplementOffset - kHiRomHeaderOffset));
+    image[at] = static_cast<Byte>(sum.complement & 0xFF);
+    image[at + 1] = static_cast<Byte>(sum.complement >> 8);
+    image[at + 2] = static_cast<Byte>(sum.sum & 0xFF);
+    image[at + 3] = static_cast<Byte>(sum.sum >> 8);
     return image;
 }
 

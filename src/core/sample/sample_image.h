@@ -12,6 +12,7 @@ namespace tervik::sample {
 // plausible values in every edited field. For trying the editor out.
 inline constexpr std::size_t kImageSize = 512 + 3 * 1024 * 1024;
 
-[[nodiscard]] std::vector<Byte> buildSampleImage();
+// mebibytes: the game image's size, 3 as sold, 4 (HiROM) or 6 (ExHiROM) as hacks expand it.
+[[nodiscard]] std::vector<Byte> buildSampleImage(int mebibytes = 3);
 
 } // namespace tervik::sample

@@ -1,0 +1,150 @@
+// tervik-cli info and fix-checksum: the facts of an image, and its checksum put right.
+#include "cli/commands.h"
+#include "cli/image_access.h"
+#include "core/image/image_facts.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <ostream>
+
+namespace tervik::cli {
+
+namespace {
+
+std::string hex(std::int64_t value, int digits)
+{
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, "0x%0*llX", digits,
+                  static_cast<unsigned long long>(value));
+    return buffer;
+}
+
+std::string hex4(std::uint16_t value)
+{
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "%04X", value);
+    return buffer;
+}
+
+std::string layoutWords(const ImageFacts& f)
+{
+    switch (f.layout) {
+    case ImageLayout::CopierHeader:
+        return "yes, 512 bytes";
+    case ImageLayout::NoCopierHeader:
+        return "no";
+    case ImageLayout::Unrecognised:
+        break;
+    }
+    return "no internal title found";
+}
+
+nlohmann::ordered_json headerJson(const InternalHeader& h)
+{
+    return {{"offset", h.offset},
+            {"title", h.title},
+            {"map_mode", h.mapMode},
+            {"rom_size", h.romSize},
+            {"checksum", hex4(h.stored.sum)},
+            {"complement", hex4(h.stored.complement)}};
+}
+
+} // namespace
+
+int info(const std::string& imagePath, bool json, std::ostream& out, std::ostream& err)
+{
+    RomFile::Opened opened = RomFile::open(imagePath, RomFile::Access::ReadOnly);
+    if (!opened.file) {
+        err << opened.error << "\n";
+        return kExitRefused;
+    }
+    std::vector<Byte> game;
+    if (const RomStatus read = opened.file->readGameImage(game); !read.ok()) {
+        err << "tervik-cli: could not read " << imagePath << ": " << read.reason() << ".\n";
+        return kExitRefused;
+    }
+    const ImageFacts f = imageFacts(*opened.file, game);
+    const bool staleDiffers =
+        f.stale &&
+        !(*f.stale == InternalHeader{f.stale->offset, f.counting.title, f.counting.mapMode,
+                                     f.counting.romSize, f.counting.stored});
+    if (json) {
+        nlohmann::ordered_json document = {
+            {"file", imagePath},
+            {"size", f.fileSize},
+            {"game_size", f.gameSize},
+            {"size_recognised", f.sizeRecognised},
+            {"mapping", f.mapping == Mapping::ExHiRom ? "ExHiROM" : "HiROM"},
+            {"copier_header", f.layout == ImageLayout::CopierHeader},
+            {"header_rule", f.headerRule},
+            {"header", headerJson(f.counting)},
+            {"expected_rom_size", f.expectedRomSize},
+            {"computed_checksum", hex4(f.computed.sum)},
+            {"computed_complement", hex4(f.computed.complement)},
+            {"checksum_right", f.checksumRight()},
+            {"crc32", hex(f.crc32, 8).substr(2)}};
+        if (f.stale)
+            document["other_header"] = headerJson(*f.stale);
+        out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+        return kExitSame;
+    }
+    out << "File: " << imagePath << "\n"
+        << "Size: " << f.fileSize << " bytes (game image " << sizeWords(f.gameSize) << ")"
+        << (f.sizeRecognised ? "" : ", no size of the game's images (3, 4 or 6 MiB)") << "\n"
+        << "Mapping: " << (f.mapping == Mapping::ExHiRom ? "ExHiROM" : "HiROM") << "\n"
+        << "Copier header: " << layoutWords(f)
+        << (f.headerRule.empty() ? "" : " (told " + f.headerRule + ")") << "\n"
+        << "Header that counts: at game-image offset " << hex(f.counting.offset, 6) << ", map mode "
+        << hex(f.counting.mapMode, 2) << "\n"
+        << "Internal title: " << f.counting.title << "\n"
+        << "ROM size byte: " << int{f.counting.romSize}
+        << (f.counting.romSize == f.expectedRomSize
+                ? ", as the size calls for"
+                : ", where the size calls for " + std::to_string(f.expectedRomSize))
+        << "\n"
+        << "Checksum, stored: " << hex4(f.counting.stored.sum) << ", complement "
+        << hex4(f.counting.stored.complement) << "\n"
+        << "Checksum, computed: " << hex4(f.computed.sum) << ", complement "
+        << hex4(f.computed.complement) << (f.checksumRight() ? " (right)" : " (wrong)") << "\n";
+    if (f.stale) {
+        out << "Other header: at " << hex(f.stale->offset, 6)
+            << (staleDiffers ? ", a stale copy some emulators still read: title \"" +
+                                   f.stale->title + "\", map mode " + hex(f.stale->mapMode, 2) +
+                                   ", ROM size byte " + std::to_string(f.stale->romSize) +
+                                   ", checksum " + hex4(f.stale->stored.sum) + ", complement " +
+                                   hex4(f.stale->stored.complement)
+                             : ", the same as the one that counts")
+            << "\n";
+    }
+    out << "CRC-32 of the game image: " << hex(f.crc32, 8).substr(2) << "\n";
+    return kExitSame;
+}
+
+int fixChecksum(const std::string& imagePath, bool noHistory, std::ostream& out, std::ostream& err)
+{
+    auto image = openImage(imagePath, Use{true, noHistory, false}, err);
+    if (!image)
+        return kExitRefused;
+    std::vector<Byte> game;
+    if (const RomStatus read = image->rom->readGameImage(game); !read.ok()) {
+        err << "tervik-cli: could not read " << imagePath << ": " << read.reason() << ".\n";
+        return kExitRefused;
+    }
+    const ImageFacts f = imageFacts(*image->rom, game);
+    const WriteSet set = checksumFix(f);
+    if (set.writes.empty()) {
+        out << "The checksum is right already; nothing was written.\n";
+        return kExitSame;
+    }
+    if (const RomStatus status = image->rom->commit(set); !status.ok()) {
+        err << "tervik-cli: could not write " << imagePath << ": " << status.reason() << ".\n";
+        return kExitRefused;
+    }
+    out << "Fixed: the header at game-image offset " << hex(f.counting.offset, 6) << " holds "
+        << hex4(f.computed.sum) << ", complement " << hex4(f.computed.complement)
+        << (f.stale ? "; the copy at " + hex(f.stale->offset, 6) + " was left alone" : "") << ".\n";
+    return kExitSame;
+}
+
+} // namespace tervik::cli

@@ -1,0 +1,84 @@
+#include "core/image/image_facts.h"
+
+#include <zlib.h>
+
+namespace tervik {
+
+namespace {
+
+constexpr std::int64_t kMiB = 1024 * 1024;
+
+InternalHeader headerAt(std::span<const Byte> game, std::int64_t offset)
+{
+    InternalHeader h;
+    h.offset = offset;
+    if (offset + 0x40 > static_cast<std::int64_t>(game.size()))
+        return h;
+    const auto at = [&](std::int64_t k) { return game[static_cast<std::size_t>(offset + k)]; };
+    for (std::int64_t k = 0; k < static_cast<std::int64_t>(RomFile::kTitle.size()); ++k) {
+        const Byte b = at(k);
+        h.title += b >= 0x20 && b < 0x7F ? static_cast<char>(b) : '.';
+    }
+    while (!h.title.empty() && h.title.back() == ' ')
+        h.title.pop_back();
+    h.mapMode = at(kMapModeOffset);
+    h.romSize = at(kRomSizeOffset);
+    h.stored = storedChecksum(game.subspan(static_cast<std::size_t>(offset - kHiRomHeaderOffset)));
+    return h;
+}
+
+} // namespace
+
+std::string sizeWords(std::int64_t bytes)
+{
+    if (bytes > 0 && bytes % kMiB == 0)
+        return std::to_string(bytes / kMiB) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+ImageFacts imageFacts(const RomFile& rom, std::span<const Byte> game)
+{
+    ImageFacts f;
+    f.fileSize = rom.size();
+    f.gameSize = static_cast<std::int64_t>(game.size());
+    f.layout = rom.layout();
+    f.headerRule = rom.headerRule();
+    f.sizeRecognised = rom.isSizeRecognised();
+    // A 6 MiB image, or one whose header at 0x40FFC0 says so (map mode 0x25, or 0x35 for
+    // FastROM), is ExHiROM.
+    const InternalHeader extended = headerAt(game, kExHiRomHeaderOffset);
+    const bool exMapMode = (extended.mapMode & 0x0F) == 0x05;
+    f.mapping = f.gameSize > 4 * kMiB || (f.gameSize > kExHiRomHeaderOffset && exMapMode)
+                    ? Mapping::ExHiRom
+                    : Mapping::HiRom;
+    f.counting = f.mapping == Mapping::ExHiRom ? extended : headerAt(game, kHiRomHeaderOffset);
+    if (f.mapping == Mapping::ExHiRom)
+        f.stale = headerAt(game, kHiRomHeaderOffset);
+    // 2^N KiB: the smallest that holds the image.
+    Byte n = 0;
+    while ((std::int64_t{1024} << n) < f.gameSize && n < 31)
+        ++n;
+    f.expectedRomSize = n;
+    f.computed = computeChecksum(game, f.counting.offset);
+    f.crc32 = static_cast<std::uint32_t>(
+        ::crc32(0L, reinterpret_cast<const Bytef*>(game.data()), static_cast<uInt>(game.size())));
+    return f;
+}
+
+WriteSet checksumFix(const ImageFacts& facts)
+{
+    WriteSet set;
+    set.what = "checksum";
+    if (facts.checksumRight())
+        return set;
+    const RomPosition at{static_cast<std::int32_t>(
+        513 + facts.counting.offset + (kChecksumComplementOffset - kHiRomHeaderOffset))};
+    const Checksum c = facts.computed;
+    set.writes.push_back(
+        PendingWrite{at,
+                     {static_cast<Byte>(c.complement & 0xFF), static_cast<Byte>(c.complement >> 8),
+                      static_cast<Byte>(c.sum & 0xFF), static_cast<Byte>(c.sum >> 8)}});
+    return set;
+}
+
+} // namespace tervik

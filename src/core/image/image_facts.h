@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/image/checksum.h"
+#include "core/image/rom_file.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace tervik {
+
+// How the game image's banks are laid out in the file.
+enum class Mapping
+{
+    HiRom,   // 3 MiB as sold, or expanded to 4 MiB: the header at game-image offset 0xFFC0
+    ExHiRom, // 6 MiB: the first 4 MiB are banks C0-FF, the rest 40-7D; the header that counts
+             // is at 0x40FFC0, and the one at 0xFFC0 is a stale copy some emulators still read
+};
+
+// The internal header at game-image offset 0xFFC0 of a HiROM image: title (21 bytes), map mode
+// (0xFFD5), ROM size byte (0xFFD7: 2^N KiB), complement (0xFFDC) and checksum (0xFFDE).
+inline constexpr std::int64_t kHiRomHeaderOffset = 0xFFC0;
+// The ExHiROM header that counts, 4 MiB further on.
+inline constexpr std::int64_t kExHiRomHeaderOffset = 0x40FFC0;
+inline constexpr std::int64_t kMapModeOffset = 0x15;
+inline constexpr std::int64_t kRomSizeOffset = 0x17;
+
+// One internal header as the image holds it.
+struct InternalHeader
+{
+    std::int64_t offset = 0; // in the game image
+    std::string title;       // printable characters, others as "."
+    Byte mapMode = 0;
+    Byte romSize = 0;
+    Checksum stored;
+    friend bool operator==(const InternalHeader&, const InternalHeader&) = default;
+};
+
+// What Image Information and "tervik-cli info" tell of an image.
+struct ImageFacts
+{
+    std::int64_t fileSize = 0;
+    std::int64_t gameSize = 0;
+    ImageLayout layout = ImageLayout::CopierHeader;
+    std::string headerRule;      // how the copier header was told, when the two rules disagree
+    bool sizeRecognised = false; // 3, 4 or 6 MiB
+    Mapping mapping = Mapping::HiRom;
+    InternalHeader counting;             // the header the game and the checksum go by
+    std::optional<InternalHeader> stale; // ExHiROM: the copy at 0xFFC0 (always shown)
+    Byte expectedRomSize = 0;            // the ROM size byte the game image's size calls for
+    Checksum computed;                   // by the header that counts
+    std::uint32_t crc32 = 0;             // of the game image without the copier header
+    [[nodiscard]] bool checksumRight() const { return counting.stored == computed; }
+};
+
+// The facts of an image, from its file and its game image as readGameImage gives it.
+[[nodiscard]] ImageFacts imageFacts(const RomFile& rom, std::span<const Byte> game);
+
+// Fix Checksum: the four bytes of the header that counts, as one step ("checksum"); a step of
+// no writes when they are right already. Nothing else ever writes a header.
+[[nodiscard]] WriteSet checksumFix(const ImageFacts& facts);
+
+// "3 MiB", "6 MiB", or the bytes.
+[[nodiscard]] std::string sizeWords(std::int64_t bytes);
+
+} // namespace tervik
