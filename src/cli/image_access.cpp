@@ -70,7 +70,13 @@ std::unique_ptr<compare::ImageSnapshot> loadImage(const std::string& path, std::
         // The editor asks before it opens such a file; reading it harms nothing, so it is
         // compared as the editor would read it.
         err << "tervik-cli: " << path << " does not look like an EarthBound image; it is read "
-            << "as if it had the copier header.\n";
+            << (opened.file->fileOffset(RomPosition(513)) == 0 ? "as if it had no copier header"
+                                                               : "as if it had the copier header")
+            << ".\n";
+    } else if (!opened.file->isSizeRecognised()) {
+        err << "tervik-cli: " << path << " is " << opened.file->size()
+            << " bytes, which is no size of an EarthBound image (3, 4 or 6 MiB); it is read as it "
+               "stands.\n";
     }
     return std::move(loaded.snapshot);
 }

@@ -19,7 +19,11 @@ enum class Mapping
 };
 
 // The internal header at game-image offset 0xFFC0 of a HiROM image: title (21 bytes), map mode
-// (0xFFD5), ROM size byte (0xFFD7: 2^N KiB), complement (0xFFDC) and checksum (0xFFDE).
+// (0xFFD5), ROM size byte (0xFFD7: 2^N KiB), complement (0xFFDC) and checksum (0xFFDE), as the
+// SnesLab wiki's "SNES ROM Header" lays them out; a map mode whose low four bits are 5 is
+// "HiROM/64K Banks (Mode 25 ExHiROM)" in the header templates of public SNES test programs.
+// An ExHiROM image puts banks C0-FF in its first 4 MiB and 40-7D after them, so the bank the
+// CPU reads its header from (00, a mirror of 40) lies 4 MiB into the file.
 inline constexpr std::int64_t kHiRomHeaderOffset = 0xFFC0;
 // The ExHiROM header that counts, 4 MiB further on.
 inline constexpr std::int64_t kExHiRomHeaderOffset = 0x40FFC0;
