@@ -60,72 +60,77 @@ bool DialogPrompts::confirm(QWidget* parent, const QString& text)
                                  QMessageBox::No) == QMessageBox::Yes;
 }
 
-UserPrompts::EditChoice DialogPrompts::askAboutEdits(QWidget* parent, const QString& text)
+namespace {
+
+// A question of three answers: two buttons named by what they do, then Cancel, the default.
+// 0 for the first, 1 for the second, 2 for Cancel (the window closed included).
+int askThreeWays(QWidget* parent, QMessageBox::Icon icon, const QString& text, const QString& first,
+                 QMessageBox::ButtonRole firstRole, const QString& second,
+                 QMessageBox::ButtonRole secondRole)
 {
-    QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), text,
-                    QMessageBox::NoButton, parent);
-    QPushButton* apply = box.addButton(tr("Apply"), QMessageBox::AcceptRole);
-    QPushButton* discard = box.addButton(tr("Discard"), QMessageBox::DestructiveRole);
+    QMessageBox box(icon, QCoreApplication::applicationName(), text, QMessageBox::NoButton, parent);
+    QPushButton* one = box.addButton(first, firstRole);
+    QPushButton* two = box.addButton(second, secondRole);
     QPushButton* cancel = box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
     box.exec();
-    if (box.clickedButton() == apply)
+    return box.clickedButton() == one ? 0 : box.clickedButton() == two ? 1 : 2;
+}
+
+} // namespace
+
+UserPrompts::EditChoice DialogPrompts::askAboutEdits(QWidget* parent, const QString& text)
+{
+    switch (askThreeWays(parent, QMessageBox::Question, text, tr("Apply"), QMessageBox::AcceptRole,
+                         tr("Discard"), QMessageBox::DestructiveRole)) {
+    case 0:
         return EditChoice::Apply;
-    if (box.clickedButton() == discard)
+    case 1:
         return EditChoice::Discard;
-    return EditChoice::Cancel;
+    default:
+        return EditChoice::Cancel;
+    }
 }
 
 UserPrompts::OverwriteChoice DialogPrompts::askOverwrite(QWidget* parent, const QString& text)
 {
-    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), text,
-                    QMessageBox::NoButton, parent);
-    QPushButton* mine = box.addButton(tr("Write Mine"), QMessageBox::DestructiveRole);
-    QPushButton* files = box.addButton(tr("Use the File's"), QMessageBox::AcceptRole);
-    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
-    box.setDefaultButton(cancel);
-    box.setEscapeButton(cancel);
-    box.exec();
-    if (box.clickedButton() == mine)
+    switch (askThreeWays(parent, QMessageBox::Warning, text, tr("Write Mine"),
+                         QMessageBox::DestructiveRole, tr("Use the File's"),
+                         QMessageBox::AcceptRole)) {
+    case 0:
         return OverwriteChoice::WriteMine;
-    if (box.clickedButton() == files)
+    case 1:
         return OverwriteChoice::UseFiles;
-    return OverwriteChoice::Cancel;
+    default:
+        return OverwriteChoice::Cancel;
+    }
 }
 
 UserPrompts::ReplacedChoice DialogPrompts::askReplaced(QWidget* parent, const QString& text)
 {
-    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), text,
-                    QMessageBox::NoButton, parent);
-    QPushButton* open = box.addButton(tr("Open It"), QMessageBox::AcceptRole);
-    QPushButton* discard = box.addButton(tr("Discard"), QMessageBox::DestructiveRole);
-    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
-    box.setDefaultButton(cancel);
-    box.setEscapeButton(cancel);
-    box.exec();
-    if (box.clickedButton() == open)
+    switch (askThreeWays(parent, QMessageBox::Warning, text, tr("Open It"), QMessageBox::AcceptRole,
+                         tr("Discard"), QMessageBox::DestructiveRole)) {
+    case 0:
         return ReplacedChoice::OpenIt;
-    if (box.clickedButton() == discard)
+    case 1:
         return ReplacedChoice::Discard;
-    return ReplacedChoice::Cancel;
+    default:
+        return ReplacedChoice::Cancel;
+    }
 }
 
 UserPrompts::RecoveryChoice DialogPrompts::askRecovery(QWidget* parent, const QString& text)
 {
-    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), text,
-                    QMessageBox::NoButton, parent);
-    QPushButton* finish = box.addButton(tr("Finish"), QMessageBox::AcceptRole);
-    QPushButton* rollBack = box.addButton(tr("Roll Back"), QMessageBox::DestructiveRole);
-    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
-    box.setDefaultButton(cancel);
-    box.setEscapeButton(cancel);
-    box.exec();
-    if (box.clickedButton() == finish)
+    switch (askThreeWays(parent, QMessageBox::Warning, text, tr("Finish"), QMessageBox::AcceptRole,
+                         tr("Roll Back"), QMessageBox::DestructiveRole)) {
+    case 0:
         return RecoveryChoice::Finish;
-    if (box.clickedButton() == rollBack)
+    case 1:
         return RecoveryChoice::RollBack;
-    return RecoveryChoice::Cancel;
+    default:
+        return RecoveryChoice::Cancel;
+    }
 }
 
 namespace {

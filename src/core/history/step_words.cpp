@@ -31,6 +31,21 @@ void patch(std::vector<Byte>& record, RomPosition first, const std::vector<Span>
     }
 }
 
+// A record as the step left it and as it was before the step: the image's bytes now with the
+// step's own bytes put in, so that later steps do not blur it.
+std::pair<std::vector<Byte>, std::vector<Byte>> recordAround(const tables::TableDescription& table,
+                                                             int number, const Entry& entry,
+                                                             const RomFile& rom)
+{
+    const RomPosition first = table.recordPosition(number);
+    std::vector<Byte> now(static_cast<std::size_t>(table.recordSize));
+    (void)rom.read(first, now);
+    std::pair<std::vector<Byte>, std::vector<Byte>> record{now, now};
+    patch(record.first, first, entry.spans, false);
+    patch(record.second, first, entry.spans, true);
+    return record;
+}
+
 std::string plural(std::size_t count, const char* one, const char* many)
 {
     return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -67,13 +82,7 @@ void describeSeveralTables(const Entry& entry, const RomFile& rom, const tables:
         if (std::find(tablesTouched.begin(), tablesTouched.end(), table->key) ==
             tablesTouched.end())
             tablesTouched.push_back(table->key);
-        const RomPosition first = table->recordPosition(number);
-        std::vector<Byte> now(static_cast<std::size_t>(table->recordSize));
-        (void)rom.read(first, now);
-        std::vector<Byte> before = now;
-        std::vector<Byte> after = now;
-        patch(before, first, entry.spans, false);
-        patch(after, first, entry.spans, true);
+        const auto [before, after] = recordAround(*table, number, entry, rom);
         for (const tables::Field& field : table->fields) {
             const auto a = field.bytes(before);
             const auto b = field.bytes(after);
@@ -148,13 +157,7 @@ StepWords describeStep(const Entry& entry, const RomFile& rom, const tables::Nam
         const int number = entry.records[i];
         if (number < table->firstNumber || number > table->lastNumber())
             continue;
-        const RomPosition first = table->recordPosition(number);
-        std::vector<Byte> now(static_cast<std::size_t>(table->recordSize));
-        (void)rom.read(first, now);
-        std::vector<Byte> before = now;
-        std::vector<Byte> after = now;
-        patch(before, first, entry.spans, false);
-        patch(after, first, entry.spans, true);
+        const auto [before, after] = recordAround(*table, number, entry, rom);
         if (i < kNamedRecords) {
             const std::string name = table->recordName(number, after, names);
             words.records +=
