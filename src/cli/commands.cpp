@@ -334,6 +334,45 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     fixCommand->add_flag("--no-history", fixNoHistory, noHistoryHelp);
     fixCommand->footer("An expanded image's stale copy of the header is left alone. Exit status: "
                        "0 fixed or right already, 2 refused.");
+    CLI::App* patchCommand =
+        app.add_subcommand("patch", "hacks as BPS or IPS patches: create, apply, info");
+    patchCommand->require_subcommand(1, 1);
+    std::string patchClean;
+    std::string patchImage;
+    std::string patchOutput;
+    std::string patchFormat;
+    std::string patchDescription;
+    bool patchForce = false;
+    CLI::App* createCommand =
+        patchCommand->add_subcommand("create", "the patch that turns the clean image into IMAGE");
+    createCommand->add_option("--clean", patchClean, "the clean image")->required();
+    createCommand->add_option("IMAGE", patchImage, "the changed image")->required();
+    createCommand->add_option("--output", patchOutput, "the patch to write")->required();
+    createCommand->add_option("--format", patchFormat, "bps or ips (else the extension; bps)");
+    createCommand->add_option("--description", patchDescription, "a BPS's metadata text");
+    createCommand->add_flag("--force", patchForce, "write over an existing file");
+    std::string patchFile;
+    PatchOptions applyOptions;
+    CLI::App* applyCommand = patchCommand->add_subcommand(
+        "apply", "applies a patch, checked first, as one step of the history");
+    applyCommand->add_option("PATCH", patchFile, "the patch (.bps, .ips, .ebp)")->required();
+    applyCommand->add_option("IMAGE", patchImage, "the image")->required();
+    applyCommand->add_option("--output", applyOptions.output,
+                             "write the result to this new file instead of in place");
+    applyCommand->add_flag("--dry-run", applyOptions.dryRun,
+                           "print the changes (in the words of diff) and write nothing");
+    applyCommand->add_flag("--force", applyOptions.force, "--output may write over a file");
+    applyCommand->add_flag("--headered-patch", applyOptions.headeredPatch,
+                           "an IPS made against a file with the copier header");
+    applyCommand->add_flag("--no-history", applyOptions.noHistory, noHistoryHelp);
+    applyCommand->footer("Exit status: 0 applied (or the dry run printed), 1 applied already, 2 "
+                         "refused; nothing is written on a refusal.");
+    bool patchJson = false;
+    CLI::App* patchInfoCommand = patchCommand->add_subcommand(
+        "info", "a patch's format, sizes, CRC-32s and metadata; with --clean, its changes");
+    patchInfoCommand->add_option("PATCH", patchFile, "the patch")->required();
+    patchInfoCommand->add_option("--clean", patchClean, "the clean image to apply it to");
+    patchInfoCommand->add_flag("--json", patchJson, "print one JSON document");
     bool tablesRoff = false;
     CLI::App* tablesCommand =
         app.add_subcommand("tables", "the tables: key, title, number of records, first number");
@@ -384,6 +423,13 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         return listTables(tablesRoff, out);
     if (infoCommand->parsed())
         return info(infoImage, infoJson, out, err);
+    if (createCommand->parsed())
+        return patchCreate(patchClean, patchImage, patchOutput, patchFormat, patchDescription,
+                           patchForce, out, err);
+    if (applyCommand->parsed())
+        return patchApply(patchFile, patchImage, applyOptions, out, err);
+    if (patchInfoCommand->parsed())
+        return patchInfo(patchFile, patchClean, patchJson, out, err);
     if (fixCommand->parsed())
         return fixChecksum(fixImage, fixNoHistory, out, err);
     if (exportCommand->parsed())

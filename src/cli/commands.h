@@ -49,6 +49,28 @@ int info(const std::string& imagePath, bool json, std::ostream& out, std::ostrea
 // already" writes nothing. 0 done or right, 2 refused.
 int fixChecksum(const std::string& imagePath, bool noHistory, std::ostream& out, std::ostream& err);
 
+// `tervik-cli patch create --clean CLEAN IMAGE --output FILE [--format bps|ips]
+// [--description TEXT] [--force]`: the patch that turns CLEAN into IMAGE.
+int patchCreate(const std::string& cleanPath, const std::string& imagePath,
+                const std::string& output, const std::string& format,
+                const std::string& description, bool force, std::ostream& out, std::ostream& err);
+struct PatchOptions
+{
+    std::string output; // a new file for the result; empty: in place
+    bool dryRun = false;
+    bool force = false;         // --output may write over an existing file
+    bool headeredPatch = false; // an IPS made against a file with the copier header
+    bool noHistory = false;
+};
+// `tervik-cli patch apply PATCH IMAGE [--output FILE] [--dry-run]`: checked first, the changes
+// printed in the words of diff; in place as one step of the history. 0 done, 1 nothing to do
+// (applied already), 2 refused.
+int patchApply(const std::string& patchPath, const std::string& imagePath, const PatchOptions& o,
+               std::ostream& out, std::ostream& err);
+// `tervik-cli patch info PATCH [--clean CLEAN] [--json]`.
+int patchInfo(const std::string& patchPath, const std::string& cleanPath, bool json,
+              std::ostream& out, std::ostream& err);
+
 // `tervik-cli tables [--roff]`: every table, a line each (key, title, records, first number),
 // or as the lines of a man page.
 int listTables(bool roff, std::ostream& out);

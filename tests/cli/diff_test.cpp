@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 #include "core/history/image_history.h"
+#include "core/patch/patch_formats.h"
 #include "core/tables/field.h"
 
 #include "test_image.h"
@@ -666,4 +667,125 @@ TEST(CommandLine, EveryCommandsExitStatusAndStreams)
         EXPECT_EQ(ran.out.empty(), step.says != Out) << ran.out;
         EXPECT_EQ(ran.err.empty(), step.says != Err) << ran.err;
     }
+}
+
+// Patches from the command line: made, applied in place as one step, refused whole when they do
+// not fit, with and without the copier header on either side.
+TEST(PatchCommands, CreateApplyAndEveryRefusal)
+{
+    TestImage clean;
+    fillNames(clean);
+    TestImage hack(clean.bytes());
+    hack.put(RomPosition(1415144 + 33), {0x2C, 0x01}); // enemy 1's HP
+    hack.put(RomPosition(513 + 0x200000), {9});        // a byte outside the tables
+    const std::string folder = clean.folder();
+    const std::string bps = folder + "/hack.bps";
+    const std::string ips = folder + "/hack.ips";
+    const std::string cleanPath = clean.path();
+    const std::string hackPath = hack.path();
+    ASSERT_EQ(runCli({"patch", "create", "--clean", cleanPath.c_str(), hackPath.c_str(), "--output",
+                      bps.c_str()})
+                  .status,
+              0);
+    ASSERT_EQ(runCli({"patch", "create", "--clean", cleanPath.c_str(), hackPath.c_str(), "--output",
+                      ips.c_str()})
+                  .status,
+              0);
+    // The same file on both sides, and an existing output, are refused.
+    EXPECT_EQ(runCli({"patch", "create", "--clean", cleanPath.c_str(), cleanPath.c_str(),
+                      "--output", (folder + "/same.bps").c_str()})
+                  .status,
+              2);
+    EXPECT_EQ(runCli({"patch", "create", "--clean", cleanPath.c_str(), hackPath.c_str(), "--output",
+                      bps.c_str()})
+                  .status,
+              2);
+
+    for (const std::string& patchPath : {bps, ips}) {
+        SCOPED_TRACE(patchPath);
+        for (const bool headerless : {false, true}) {
+            SCOPED_TRACE(headerless ? "no copier header" : "copier header");
+            std::vector<Byte> start = clean.bytes();
+            std::vector<Byte> wanted = hack.bytes();
+            if (headerless) {
+                start.erase(start.begin(), start.begin() + 512);
+                wanted.erase(wanted.begin(), wanted.begin() + 512);
+            }
+            TestImage image(start);
+            const std::string path = image.path();
+            const Ran dry =
+                runCli({"patch", "apply", patchPath.c_str(), path.c_str(), "--dry-run"});
+            EXPECT_EQ(dry.status, 0) << dry.err;
+            EXPECT_NE(dry.out.find("enemies 1 \"Insane Cultist\": hp 0 -> 300"), std::string::npos)
+                << dry.out;
+            EXPECT_NE(dry.out.find("1 byte differs outside the tables"), std::string::npos);
+            EXPECT_TRUE(image.bytes() == start);
+            const Ran applied = runCli({"patch", "apply", patchPath.c_str(), path.c_str()});
+            EXPECT_EQ(applied.status, 0) << applied.err;
+            EXPECT_TRUE(image.bytes() == wanted);
+            if (patchPath == bps) {
+                const Ran twice = runCli({"patch", "apply", patchPath.c_str(), path.c_str()});
+                EXPECT_EQ(twice.status, 1);
+                EXPECT_NE(twice.out.find("applied already"), std::string::npos);
+            }
+            EXPECT_TRUE(image.bytes() == wanted);
+            EXPECT_EQ(runCli({"undo", path.c_str()}).status, 0); // one step
+            EXPECT_TRUE(image.bytes() == start);
+        }
+    }
+
+    // Refusals write nothing.
+    TestImage other(clean.bytes());
+    other.put(RomPosition(1415144 + 35), {1}); // another base
+    const std::vector<Byte> otherBefore = other.bytes();
+    const Ran wrongBase = runCli({"patch", "apply", bps.c_str(), other.path().c_str()});
+    EXPECT_EQ(wrongBase.status, 2);
+    EXPECT_NE(wrongBase.err.find("was made for a base with CRC-32"), std::string::npos)
+        << wrongBase.err;
+    std::vector<Byte> cut;
+    {
+        std::ifstream in(bps, std::ios::binary);
+        cut.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    cut.resize(cut.size() - 5);
+    const std::string cutPath = folder + "/cut.bps";
+    std::ofstream(cutPath, std::ios::binary)
+        .write(reinterpret_cast<const char*>(cut.data()), static_cast<std::streamsize>(cut.size()));
+    EXPECT_EQ(runCli({"patch", "apply", cutPath.c_str(), other.path().c_str()}).status, 2);
+    std::ofstream(folder + "/nothing.bps") << "not a patch at all";
+    EXPECT_EQ(
+        runCli({"patch", "apply", (folder + "/nothing.bps").c_str(), other.path().c_str()}).status,
+        2);
+    EXPECT_TRUE(other.bytes() == otherBefore);
+    EXPECT_FALSE(std::filesystem::exists(other.path() + ".tervik-history"));
+
+    // Into a new file: never over an existing one without --force.
+    const std::string output = folder + "/result.smc";
+    EXPECT_EQ(runCli({"patch", "apply", bps.c_str(), cleanPath.c_str(), "--output", output.c_str()})
+                  .status,
+              0);
+    EXPECT_EQ(runCli({"patch", "apply", bps.c_str(), cleanPath.c_str(), "--output", output.c_str()})
+                  .status,
+              2);
+    {
+        std::ifstream in(output, std::ios::binary);
+        const std::vector<Byte> written((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_TRUE(written == hack.bytes());
+    }
+    const Ran info = runCli({"patch", "info", bps.c_str(), "--clean", cleanPath.c_str()});
+    EXPECT_EQ(info.status, 0);
+    EXPECT_NE(info.out.find("Format: BPS"), std::string::npos);
+    EXPECT_NE(info.out.find("hp 0 -> 300"), std::string::npos) << info.out;
+
+    // A BPS made against the whole headered files is recognised by its base CRC and applied.
+    const std::vector<Byte> whole = patch::createBps(clean.bytes(), hack.bytes(), "");
+    const std::string wholePath = folder + "/whole.bps";
+    std::ofstream(wholePath, std::ios::binary)
+        .write(reinterpret_cast<const char*>(whole.data()),
+               static_cast<std::streamsize>(whole.size()));
+    TestImage headered(clean.bytes());
+    const Ran noted = runCli({"patch", "apply", wholePath.c_str(), headered.path().c_str()});
+    EXPECT_EQ(noted.status, 0) << noted.err;
+    EXPECT_NE(noted.err.find("made against a file with the copier header"), std::string::npos);
+    EXPECT_TRUE(headered.bytes() == hack.bytes());
 }

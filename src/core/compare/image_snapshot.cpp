@@ -32,14 +32,37 @@ ImageSnapshot::Loaded ImageSnapshot::read(const RomFile& rom)
     return Loaded{std::move(snapshot), std::string()};
 }
 
+ImageSnapshot ImageSnapshot::fromGame(std::vector<Byte> game, ImageLayout layout,
+                                      const std::string& path)
+{
+    ImageSnapshot snapshot;
+    snapshot.m_layout = layout;
+    snapshot.m_path = path;
+    snapshot.m_fileSize =
+        static_cast<std::int64_t>(game.size()) + (layout == ImageLayout::NoCopierHeader ? 0 : 512);
+    snapshot.m_game = std::move(game);
+    snapshot.readNames();
+    return snapshot;
+}
+
 void ImageSnapshot::readNames()
 {
+    // A game image too short for a list (a patch's result) gives that list no names.
+    const auto within = [this](RomPosition position, std::size_t count) {
+        const auto first = static_cast<std::size_t>(position - kGameStart);
+        return first + count <= m_game.size() ? at(position, count) : std::span<const Byte>();
+    };
+    const std::size_t enemyBytes = enemies::kEnemyCount * enemies::kRecordSize;
+    const std::size_t itemBytes = items::kItemCount * items::kRecordSize;
+    const auto itemRecords = within(items::recordPosition(items::kFirstItem), itemBytes);
+    const auto enemyRecords = within(enemies::kTablePosition, enemyBytes);
+    if (itemRecords.size() != itemBytes || enemyRecords.size() != enemyBytes) {
+        m_names = tables::NameLists();
+        return;
+    }
     m_names = tables::NameLists(
-        at(items::recordPosition(items::kFirstItem),
-           static_cast<std::size_t>(items::kItemCount * items::kRecordSize)),
-        at(enemies::kTablePosition,
-           static_cast<std::size_t>(enemies::kEnemyCount * enemies::kRecordSize)),
-        at(psi::kTablePosition, static_cast<std::size_t>(psi::kEntryCount * psi::kEntrySize)));
+        itemRecords, enemyRecords,
+        within(psi::kTablePosition, static_cast<std::size_t>(psi::kEntryCount * psi::kEntrySize)));
 }
 
 bool ImageSnapshot::holds(const tables::TableDescription& table) const

@@ -25,6 +25,9 @@ public:
     [[nodiscard]] static Loaded load(const std::string& path);
     // The image of a file open already.
     [[nodiscard]] static Loaded read(const RomFile& rom);
+    // A game image held in memory (a patch's result), named after the file it would be.
+    [[nodiscard]] static ImageSnapshot fromGame(std::vector<Byte> game, ImageLayout layout,
+                                                const std::string& path);
 
     [[nodiscard]] ImageLayout layout() const { return m_layout; }
     [[nodiscard]] const std::vector<Byte>& game() const { return m_game; }

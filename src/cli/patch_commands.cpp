@@ -1,0 +1,352 @@
+// tervik-cli patch create, apply and info: hacks shared as BPS and IPS patches against the
+// clean image, each checked before anything is written.
+#include "cli/commands.h"
+#include "cli/image_access.h"
+#include "core/compare/image_diff.h"
+#include "core/patch/patch_formats.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <unistd.h>
+
+namespace tervik::cli {
+
+namespace {
+
+// The CRC-32 of the retail US image as sold, without a copier header.
+constexpr std::uint32_t kRetailCrc = 0xDC9BB451;
+
+std::string crcWords(std::uint32_t crc)
+{
+    return patch::crcText(crc) + (crc == kRetailCrc ? " (the retail image)" : "");
+}
+
+// A file's game image (without its copier header) and the header, as the editor tells them.
+struct GameFile
+{
+    std::vector<Byte> header; // 512 bytes, or none
+    std::vector<Byte> game;
+    ImageLayout layout = ImageLayout::CopierHeader;
+    std::unique_ptr<RomFile> rom;
+};
+
+std::optional<GameFile> readGameFile(const std::string& path, std::ostream& err)
+{
+    RomFile::Opened opened = RomFile::open(path, RomFile::Access::ReadOnly);
+    if (!opened.file) {
+        err << opened.error << "\n";
+        return std::nullopt;
+    }
+    GameFile f;
+    f.layout = opened.file->layout();
+    if (const RomStatus read = opened.file->readGameImage(f.game); !read.ok()) {
+        err << "tervik-cli: could not read " << path << ": " << read.reason() << ".\n";
+        return std::nullopt;
+    }
+    if (opened.file->fileOffset(RomPosition(513)) > 0) {
+        f.header.resize(512);
+        (void)opened.file->read(RomPosition(1), f.header);
+    }
+    f.rom = std::move(opened.file);
+    return f;
+}
+
+bool readBytes(const std::string& path, std::vector<Byte>& bytes, std::ostream& err)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        err << "tervik-cli: could not read " << path << ": " << std::strerror(errno) << ".\n";
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+    return true;
+}
+
+// A new file, never over an existing one unless force.
+bool writeNew(const std::string& path, const std::vector<Byte>& head, const std::vector<Byte>& body,
+              bool force, std::ostream& err)
+{
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (force ? O_TRUNC : O_EXCL), 0644);
+    if (fd < 0) {
+        err << "tervik-cli: could not write " << path << ": "
+            << (errno == EEXIST ? std::string("it exists already (--force writes over it)")
+                                : std::string(std::strerror(errno)))
+            << "; nothing was written.\n";
+        return false;
+    }
+    bool ok = true;
+    for (const std::vector<Byte>* part : {&head, &body}) {
+        std::size_t done = 0;
+        while (ok && done < part->size()) {
+            const ssize_t put = ::write(fd, part->data() + done, part->size() - done);
+            if (put < 0 && errno == EINTR)
+                continue;
+            ok = put > 0;
+            done += ok ? static_cast<std::size_t>(put) : 0;
+        }
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok)
+        err << "tervik-cli: could not write " << path << ": " << std::strerror(errno) << ".\n";
+    return ok;
+}
+
+void printChanges(const compare::Comparison& comparison, std::ostream& out)
+{
+    for (const compare::Change& change : comparison.changes)
+        out << compare::changeLine(change) << "\n";
+    if (comparison.otherBytes > 0)
+        out << compare::otherBytesLine(comparison.otherBytes) << "\n";
+}
+
+} // namespace
+
+int patchCreate(const std::string& cleanPath, const std::string& imagePath,
+                const std::string& output, const std::string& format,
+                const std::string& description, bool force, std::ostream& out, std::ostream& err)
+{
+    patch::Format chosen = patch::Format::Bps;
+    const std::string ending = output.size() >= 4 ? output.substr(output.size() - 4) : "";
+    if (format == "ips" || (format.empty() && (ending == ".ips" || ending == ".IPS")))
+        chosen = patch::Format::Ips;
+    else if (!format.empty() && format != "bps") {
+        err << "tervik-cli: --format takes bps or ips, not \"" << format << "\".\n";
+        return kExitRefused;
+    }
+    auto clean = readGameFile(cleanPath, err);
+    auto image = clean ? readGameFile(imagePath, err) : std::nullopt;
+    if (!clean || !image)
+        return kExitRefused;
+    if (clean->rom->isFileAt(imagePath)) {
+        err << "tervik-cli: the clean image and the image are the same file, " << imagePath
+            << "; nothing was written.\n";
+        return kExitRefused;
+    }
+    if (const std::uint32_t crc = patch::crc32Of(clean->game); crc != kRetailCrc) {
+        err << "tervik-cli: note: the clean image " << cleanPath << " is not the retail image (its "
+            << "CRC-32 is " << patch::crcText(crc) << "); the patch applies to a copy of it.\n";
+    }
+    std::string error;
+    const std::vector<Byte> bytes = chosen == patch::Format::Bps
+                                        ? patch::createBps(clean->game, image->game, description)
+                                        : patch::createIps(clean->game, image->game, error);
+    if (!error.empty()) {
+        err << "tervik-cli: " << imagePath << ": " << error << "; nothing was written.\n";
+        return kExitRefused;
+    }
+    if (!writeNew(output, {}, bytes, force, err))
+        return kExitRefused;
+    out << "Wrote " << output << ": " << (chosen == patch::Format::Bps ? "BPS" : "IPS") << ", "
+        << bytes.size() << " bytes; base " << clean->game.size() << " bytes, CRC-32 "
+        << crcWords(patch::crc32Of(clean->game)) << "; result " << image->game.size()
+        << " bytes, CRC-32 " << patch::crcText(patch::crc32Of(image->game)) << ".\n";
+    return kExitSame;
+}
+
+int patchApply(const std::string& patchPath, const std::string& imagePath, const PatchOptions& o,
+               std::ostream& out, std::ostream& err)
+{
+    std::vector<Byte> bytes;
+    if (!readBytes(patchPath, bytes, err))
+        return kExitRefused;
+    patch::Read read = patch::readPatch(std::move(bytes));
+    if (!read.patch) {
+        err << "tervik-cli: " << patchPath << ": " << read.error << "; nothing was written.\n";
+        return kExitRefused;
+    }
+    const patch::Patch& p = *read.patch;
+    auto file = readGameFile(imagePath, err);
+    if (!file)
+        return kExitRefused;
+    // The base: the game image, as patches of this game describe it; a BPS made against the
+    // whole headered file is told by its base CRC, and an IPS so made is applied when asked.
+    std::vector<Byte> whole = file->header;
+    whole.insert(whole.end(), file->game.begin(), file->game.end());
+    bool againstWhole = false;
+    if (p.format == patch::Format::Bps && !file->header.empty() && p.sourceSize == whole.size() &&
+        patch::crc32Of(whole) == p.sourceCrc) {
+        againstWhole = true;
+        err << "tervik-cli: note: " << patchPath << " was made against a file with the copier "
+            << "header; it is applied to the whole file.\n";
+    }
+    if (p.format == patch::Format::Ips && o.headeredPatch && !file->header.empty())
+        againstWhole = true;
+    if (p.format == patch::Format::Bps && !againstWhole &&
+        patch::crc32Of(file->game) == p.targetCrc && file->game.size() == p.targetSize) {
+        out << patchPath << " is applied already: " << imagePath << " holds its result. Nothing "
+            << "was written.\n";
+        return kExitDiffers;
+    }
+    const std::span<const Byte> base =
+        againstWhole ? std::span<const Byte>(whole) : std::span<const Byte>(file->game);
+    patch::Applied applied = patch::applyPatch(p, base);
+    if (!applied.error.empty()) {
+        err << "tervik-cli: " << patchPath << " does not fit " << imagePath << ": " << applied.error
+            << (p.format == patch::Format::Bps && applied.error.find("CRC-32 ") != std::string::npos
+                    ? " (" + crcWords(patch::crc32Of(base)) + ")"
+                    : std::string())
+            << "; nothing was written.\n";
+        return kExitRefused;
+    }
+    // The result as a game image and a header.
+    std::vector<Byte> resultHeader = file->header;
+    std::vector<Byte> result = std::move(applied.result);
+    if (againstWhole) {
+        if (result.size() < 512) {
+            err << "tervik-cli: the result is shorter than a copier header; nothing was written.\n";
+            return kExitRefused;
+        }
+        resultHeader.assign(result.begin(), result.begin() + 512);
+        result.erase(result.begin(), result.begin() + 512);
+    }
+    if (result == file->game && resultHeader == file->header) {
+        out << patchPath << " changes nothing in " << imagePath << " (applied already?). Nothing "
+            << "was written.\n";
+        return kExitDiffers;
+    }
+    const auto before = compare::ImageSnapshot::read(*file->rom);
+    if (before.snapshot) {
+        printChanges(compare::compareImages(*before.snapshot, compare::ImageSnapshot::fromGame(
+                                                                  result, file->layout, imagePath)),
+                     out);
+    }
+    if (result.size() != file->game.size())
+        out << "The result is " << result.size() << " bytes of game image; " << imagePath << " has "
+            << file->game.size() << ".\n";
+    if (o.dryRun) {
+        out << "Dry run: nothing was written.\n";
+        return kExitSame;
+    }
+    if (!o.output.empty()) {
+        if (!writeNew(o.output, resultHeader, result, o.force, err))
+            return kExitRefused;
+        out << "Wrote " << o.output << ".\n";
+        return kExitSame;
+    }
+    if (result.size() != file->game.size() || resultHeader != file->header) {
+        err << "tervik-cli: the result is of another length than " << imagePath
+            << ", which is never changed in place: write it with --output; nothing was written.\n";
+        return kExitRefused;
+    }
+    // In place: one step of the history, the changed runs of the game image.
+    file->rom.reset();
+    auto image = openImage(imagePath, Use{true, o.noHistory, false}, err);
+    if (!image)
+        return kExitRefused;
+    WriteSet set;
+    set.what = "patch";
+    for (std::size_t i = 0; i < result.size();) {
+        if (result[i] == file->game[i]) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < result.size() && (result[end] != file->game[end] || end - i < 16) &&
+               end - i < 65536)
+            ++end;
+        set.writes.push_back(
+            PendingWrite{RomPosition(static_cast<std::int32_t>(513 + i)),
+                         std::vector<Byte>(result.begin() + static_cast<std::ptrdiff_t>(i),
+                                           result.begin() + static_cast<std::ptrdiff_t>(end))});
+        i = end;
+    }
+    if (const RomStatus status = image->rom->commit(set); !status.ok()) {
+        err << "tervik-cli: could not write " << imagePath << ": " << status.reason() << ".\n";
+        return kExitRefused;
+    }
+    out << "Patched " << imagePath << " as one step: tervik-cli undo takes it back.\n";
+    return kExitSame;
+}
+
+int patchInfo(const std::string& patchPath, const std::string& cleanPath, bool json,
+              std::ostream& out, std::ostream& err)
+{
+    std::vector<Byte> bytes;
+    if (!readBytes(patchPath, bytes, err))
+        return kExitRefused;
+    const patch::Read read = patch::readPatch(std::move(bytes));
+    if (!read.patch) {
+        err << "tervik-cli: " << patchPath << ": " << read.error << ".\n";
+        return kExitRefused;
+    }
+    const patch::Patch& p = *read.patch;
+    const bool bps = p.format == patch::Format::Bps;
+    std::optional<compare::Comparison> changes;
+    if (!cleanPath.empty()) {
+        auto clean = readGameFile(cleanPath, err);
+        if (!clean)
+            return kExitRefused;
+        patch::Applied applied = patch::applyPatch(p, clean->game);
+        if (!applied.error.empty()) {
+            err << "tervik-cli: " << patchPath << " does not fit " << cleanPath << ": "
+                << applied.error << ".\n";
+            return kExitRefused;
+        }
+        const auto before = compare::ImageSnapshot::read(*clean->rom);
+        if (before.snapshot)
+            changes = compare::compareImages(
+                *before.snapshot, compare::ImageSnapshot::fromGame(std::move(applied.result),
+                                                                   clean->layout, cleanPath));
+    }
+    if (json) {
+        nlohmann::ordered_json document = {{"format", bps ? "BPS" : "IPS"},
+                                           {"size", p.bytes.size()},
+                                           {bps ? "actions" : "records", p.actions}};
+        if (bps) {
+            document["source_size"] = p.sourceSize;
+            document["source_crc32"] = patch::crcText(p.sourceCrc);
+            document["target_size"] = p.targetSize;
+            document["target_crc32"] = patch::crcText(p.targetCrc);
+        }
+        if (p.truncateTo)
+            document["truncate_to"] = *p.truncateTo;
+        if (!p.metadata.empty()) {
+            const auto parsed = nlohmann::json::parse(p.metadata, nullptr, false);
+            document["metadata"] = parsed.is_discarded() ? nlohmann::json(p.metadata) : parsed;
+        }
+        if (changes) {
+            document["changes"] = nlohmann::ordered_json::array();
+            for (const compare::Change& c : changes->changes)
+                document["changes"].push_back(compare::changeLine(c));
+            document["other_bytes"] = changes->otherBytes;
+        }
+        out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+        return kExitSame;
+    }
+    out << "Format: " << (bps ? "BPS" : "IPS") << ", " << p.bytes.size() << " bytes, " << p.actions
+        << (bps ? " actions" : " records") << "\n";
+    if (bps) {
+        out << "Base: " << p.sourceSize << " bytes, CRC-32 " << crcWords(p.sourceCrc) << "\n"
+            << "Result: " << p.targetSize << " bytes, CRC-32 " << patch::crcText(p.targetCrc)
+            << "\n";
+    } else {
+        out << "Base: not checked (an IPS patch carries no check)\n";
+        if (p.truncateTo)
+            out << "Result: cut to " << *p.truncateTo << " bytes\n";
+    }
+    if (!p.metadata.empty()) {
+        const auto parsed = nlohmann::json::parse(p.metadata, nullptr, false);
+        if (!parsed.is_discarded() && parsed.is_object()) {
+            for (const char* key : {"title", "author", "description"}) {
+                if (parsed.contains(key) && parsed[key].is_string())
+                    out << char(std::toupper(key[0])) << (key + 1) << ": "
+                        << parsed[key].get<std::string>() << "\n";
+            }
+        } else {
+            out << "Metadata: " << p.metadata << "\n";
+        }
+    }
+    if (changes)
+        printChanges(*changes, out);
+    return kExitSame;
+}
+
+} // namespace tervik::cli
