@@ -4,6 +4,7 @@
 #include "core/compare/image_diff.h"
 #include "core/history/image_history.h"
 #include "core/image/image_facts.h"
+#include "core/patch/patch_formats.h"
 #include "core/sample/sample_image.h"
 #include "core/transfer/table_files.h"
 
@@ -170,6 +171,41 @@ void BM_ImageFactsOf6MiB(benchmark::State& state)
     std::filesystem::remove(path);
 }
 
+// Patches of a 3 MiB image with 1,000 changed bytes and of a 6 MiB expansion: made, and applied.
+std::vector<Byte> changedThousand(std::vector<Byte> game)
+{
+    for (std::size_t k = 0; k < 1000; ++k)
+        game[(k * 2654435761u) % game.size()] ^= 0x5A;
+    return game;
+}
+
+std::vector<Byte> gameOf(std::vector<Byte> file)
+{
+    file.erase(file.begin(), file.begin() + 512);
+    return file;
+}
+
+void BM_CreateBps(benchmark::State& state, bool expansion)
+{
+    const std::vector<Byte> base = gameOf(sample::buildSampleImage(3));
+    const std::vector<Byte> target =
+        expansion ? gameOf(sample::buildSampleImage(6)) : changedThousand(base);
+    std::size_t size = 0;
+    for (auto _ : state)
+        size = patch::createBps(base, target, "").size();
+    state.counters["patch_bytes"] = static_cast<double>(size);
+}
+
+void BM_ApplyBps(benchmark::State& state, bool expansion)
+{
+    const std::vector<Byte> base = gameOf(sample::buildSampleImage(3));
+    const std::vector<Byte> target =
+        expansion ? gameOf(sample::buildSampleImage(6)) : changedThousand(base);
+    const patch::Read read = patch::readPatch(patch::createBps(base, target, ""));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(patch::applyPatch(*read.patch, base).result.size());
+}
+
 // Every table out: the four CSV files, or one JSON document; the image read included.
 void BM_ExportAllTables(benchmark::State& state, transfer::Format format)
 {
@@ -234,6 +270,10 @@ BENCHMARK(BM_OpenImageWithLongHistory)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_ApplyWithLongHistory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImageFactsOf6MiB)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CreateBps, thousand_changes, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CreateBps, expansion_6mib, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ApplyBps, thousand_changes, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ApplyBps, expansion_6mib, true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryHeadWithLongHistory)->Unit(benchmark::kMillisecond);
 
 // "tervik_core_bench --write-history IMAGE STEPS" builds such a history beside an image, for the
