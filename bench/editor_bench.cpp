@@ -53,6 +53,8 @@ public:
     RecoveryChoice askRecovery(QWidget*, const QString&) override { return RecoveryChoice::Cancel; }
     QString chooseExportFile(QWidget*) override { return QString(); }
     QString chooseImportFile(QWidget*) override { return QString(); }
+    QString choosePatchToCreate(QWidget*) override { return QString(); }
+    QString choosePatchToApply(QWidget*) override { return QString(); }
     int chooseTable(QWidget*, const QString&, const QStringList&) override { return -1; }
     bool confirmChanges(QWidget*, const QString&, const QStringList&, const QStringList&) override
     {

@@ -75,6 +75,8 @@ add_library(tervik_core STATIC
     src/core/transfer/table_files.cpp
     src/core/patch/patch_formats.h
     src/core/patch/patch_formats.cpp
+    src/core/patch/patch_plan.h
+    src/core/patch/patch_plan.cpp
     src/core/sample/sample_image.h
     src/core/sample/sample_image.cpp)
 target_include_directories(tervik_core PUBLIC ${PROJECT_SOURCE_DIR}/src)

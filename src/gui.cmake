@@ -21,6 +21,7 @@ add_library(tervik_gui STATIC
     src/shell/frm_settings.cpp
     src/shell/emulator.h
     src/shell/emulator.cpp
+    src/shell/desktop_patches.cpp
     src/shell/frm_history.cpp
     src/shell/frm_changes.cpp
     src/shell/user_prompts.cpp

@@ -4,6 +4,7 @@
 #include "cli/image_access.h"
 #include "core/compare/image_diff.h"
 #include "core/patch/patch_formats.h"
+#include "core/patch/patch_plan.h"
 
 #include <nlohmann/json.hpp>
 
@@ -18,14 +19,6 @@
 namespace tervik::cli {
 
 namespace {
-
-// The CRC-32 of the retail US image as sold, without a copier header.
-constexpr std::uint32_t kRetailCrc = 0xDC9BB451;
-
-std::string crcWords(std::uint32_t crc)
-{
-    return patch::crcText(crc) + (crc == kRetailCrc ? " (the retail image)" : "");
-}
 
 // A file's game image (without its copier header) and the header, as the editor tells them.
 struct GameFile
@@ -130,7 +123,7 @@ int patchCreate(const std::string& cleanPath, const std::string& imagePath,
             << "; nothing was written.\n";
         return kExitRefused;
     }
-    if (const std::uint32_t crc = patch::crc32Of(clean->game); crc != kRetailCrc) {
+    if (const std::uint32_t crc = patch::crc32Of(clean->game); crc != patch::kRetailCrc) {
         err << "tervik-cli: note: the clean image " << cleanPath << " is not the retail image (its "
             << "CRC-32 is " << patch::crcText(crc) << "); the patch applies to a copy of it.\n";
     }
@@ -146,7 +139,7 @@ int patchCreate(const std::string& cleanPath, const std::string& imagePath,
         return kExitRefused;
     out << "Wrote " << output << ": " << (chosen == patch::Format::Bps ? "BPS" : "IPS") << ", "
         << bytes.size() << " bytes; base " << clean->game.size() << " bytes, CRC-32 "
-        << crcWords(patch::crc32Of(clean->game)) << "; result " << image->game.size()
+        << patch::crcWords(patch::crc32Of(clean->game)) << "; result " << image->game.size()
         << " bytes, CRC-32 " << patch::crcText(patch::crc32Of(image->game)) << ".\n";
     return kExitSame;
 }
@@ -166,52 +159,21 @@ int patchApply(const std::string& patchPath, const std::string& imagePath, const
     auto file = readGameFile(imagePath, err);
     if (!file)
         return kExitRefused;
-    // The base: the game image, as patches of this game describe it; a BPS made against the
-    // whole headered file is told by its base CRC, and an IPS so made is applied when asked.
-    std::vector<Byte> whole = file->header;
-    whole.insert(whole.end(), file->game.begin(), file->game.end());
-    bool againstWhole = false;
-    if (p.format == patch::Format::Bps && !file->header.empty() && p.sourceSize == whole.size() &&
-        patch::crc32Of(whole) == p.sourceCrc) {
-        againstWhole = true;
-        err << "tervik-cli: note: " << patchPath << " was made against a file with the copier "
-            << "header; it is applied to the whole file.\n";
+    patch::Outcome outcome = patch::applyToImage(p, file->header, file->game, o.headeredPatch);
+    if (!outcome.error.empty()) {
+        err << "tervik-cli: " << patchPath << " does not fit " << imagePath << ": " << outcome.error
+            << "; nothing was written.\n";
+        return kExitRefused;
     }
-    if (p.format == patch::Format::Ips && o.headeredPatch && !file->header.empty())
-        againstWhole = true;
-    if (p.format == patch::Format::Bps && !againstWhole &&
-        patch::crc32Of(file->game) == p.targetCrc && file->game.size() == p.targetSize) {
+    if (outcome.alreadyApplied) {
         out << patchPath << " is applied already: " << imagePath << " holds its result. Nothing "
             << "was written.\n";
         return kExitDiffers;
     }
-    const std::span<const Byte> base =
-        againstWhole ? std::span<const Byte>(whole) : std::span<const Byte>(file->game);
-    patch::Applied applied = patch::applyPatch(p, base);
-    if (!applied.error.empty()) {
-        err << "tervik-cli: " << patchPath << " does not fit " << imagePath << ": " << applied.error
-            << (p.format == patch::Format::Bps && applied.error.find("CRC-32 ") != std::string::npos
-                    ? " (" + crcWords(patch::crc32Of(base)) + ")"
-                    : std::string())
-            << "; nothing was written.\n";
-        return kExitRefused;
-    }
-    // The result as a game image and a header.
-    std::vector<Byte> resultHeader = file->header;
-    std::vector<Byte> result = std::move(applied.result);
-    if (againstWhole) {
-        if (result.size() < 512) {
-            err << "tervik-cli: the result is shorter than a copier header; nothing was written.\n";
-            return kExitRefused;
-        }
-        resultHeader.assign(result.begin(), result.begin() + 512);
-        result.erase(result.begin(), result.begin() + 512);
-    }
-    if (result == file->game && resultHeader == file->header) {
-        out << patchPath << " changes nothing in " << imagePath << " (applied already?). Nothing "
-            << "was written.\n";
-        return kExitDiffers;
-    }
+    if (!outcome.note.empty())
+        err << "tervik-cli: note: " << patchPath << ": " << outcome.note << ".\n";
+    const std::vector<Byte>& resultHeader = outcome.header;
+    const std::vector<Byte>& result = outcome.game;
     const auto before = compare::ImageSnapshot::read(*file->rom);
     if (before.snapshot) {
         printChanges(compare::compareImages(*before.snapshot, compare::ImageSnapshot::fromGame(
@@ -241,23 +203,7 @@ int patchApply(const std::string& patchPath, const std::string& imagePath, const
     auto image = openImage(imagePath, Use{true, o.noHistory, false}, err);
     if (!image)
         return kExitRefused;
-    WriteSet set;
-    set.what = "patch";
-    for (std::size_t i = 0; i < result.size();) {
-        if (result[i] == file->game[i]) {
-            ++i;
-            continue;
-        }
-        std::size_t end = i + 1;
-        while (end < result.size() && (result[end] != file->game[end] || end - i < 16) &&
-               end - i < 65536)
-            ++end;
-        set.writes.push_back(
-            PendingWrite{RomPosition(static_cast<std::int32_t>(513 + i)),
-                         std::vector<Byte>(result.begin() + static_cast<std::ptrdiff_t>(i),
-                                           result.begin() + static_cast<std::ptrdiff_t>(end))});
-        i = end;
-    }
+    const WriteSet set = patch::inPlaceStep(file->game, result);
     if (const RomStatus status = image->rom->commit(set); !status.ok()) {
         err << "tervik-cli: could not write " << imagePath << ": " << status.reason() << ".\n";
         return kExitRefused;
@@ -324,7 +270,7 @@ int patchInfo(const std::string& patchPath, const std::string& cleanPath, bool j
     out << "Format: " << (bps ? "BPS" : "IPS") << ", " << p.bytes.size() << " bytes, " << p.actions
         << (bps ? " actions" : " records") << "\n";
     if (bps) {
-        out << "Base: " << p.sourceSize << " bytes, CRC-32 " << crcWords(p.sourceCrc) << "\n"
+        out << "Base: " << p.sourceSize << " bytes, CRC-32 " << patch::crcWords(p.sourceCrc) << "\n"
             << "Result: " << p.targetSize << " bytes, CRC-32 " << patch::crcText(p.targetCrc)
             << "\n";
     } else {

@@ -93,6 +93,12 @@ frmDesktop::frmDesktop(UserPrompts& prompts, QWidget* parent)
     m_importAction->setObjectName(QStringLiteral("mnuImport"));
     connect(m_exportAction, &QAction::triggered, this, &frmDesktop::exportTables);
     connect(m_importAction, &QAction::triggered, this, &frmDesktop::importTables);
+    m_createPatchAction = fileMenu->addAction(tr("Create Patch..."));
+    m_createPatchAction->setObjectName(QStringLiteral("mnuCreatePatch"));
+    m_applyPatchAction = fileMenu->addAction(tr("Apply Patch..."));
+    m_applyPatchAction->setObjectName(QStringLiteral("mnuApplyPatch"));
+    connect(m_createPatchAction, &QAction::triggered, this, &frmDesktop::createPatch);
+    connect(m_applyPatchAction, &QAction::triggered, this, &frmDesktop::applyPatch);
     fileMenu->addSeparator();
     m_infoAction = fileMenu->addAction(tr("Image Information..."));
     m_infoAction->setObjectName(QStringLiteral("mnuInfo"));
@@ -191,10 +197,10 @@ RomStatus frmDesktop::commit(RomFile& rom, const WriteSet& set)
     }
     const RomStatus status = m_history->commit(rom, set);
     if (status.ok()) {
-        const bool import = set.what == "import";
+        const bool import = set.what == "import" || set.what == "patch";
         // An import reloads every window that shows its records; an apply only the table
         // windows, since the form that applied shows what it wrote.
-        afterStep(import ? "Imported" : "Applied", import);
+        afterStep(set.what == "patch" ? "Patched" : import ? "Imported" : "Applied", import);
         if (!import) {
             emit m_events->recordsWritten(QString::fromStdString(set.table),
                                           QList<int>(set.records.begin(), set.records.end()));
@@ -255,6 +261,8 @@ void frmDesktop::updateEditMenu()
     m_historyAction->setEnabled(m_history != nullptr);
     m_exportAction->setEnabled(m_rom != nullptr);
     m_importAction->setEnabled(m_rom != nullptr);
+    m_createPatchAction->setEnabled(m_rom != nullptr);
+    m_applyPatchAction->setEnabled(m_rom != nullptr);
     m_infoAction->setEnabled(m_rom != nullptr);
     m_playAction->setEnabled(m_rom != nullptr);
     if (!m_rom)

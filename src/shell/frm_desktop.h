@@ -108,6 +108,10 @@ public:
     // "Export Tables..." and "Import Tables...".
     void exportTables();
     void importTables();
+    // File > Create Patch...: the patch from the clean image of the settings to the open image.
+    void createPatch();
+    // File > Apply Patch...: a patch checked, its changes shown, then written as one step.
+    void applyPatch();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -149,6 +153,8 @@ private:
     QAction* m_compareAction;
     QAction* m_exportAction;
     QAction* m_importAction;
+    QAction* m_createPatchAction;
+    QAction* m_applyPatchAction;
     QAction* m_infoAction;
     QAction* m_playAction;
     QMenu* m_recentMenu;

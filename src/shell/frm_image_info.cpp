@@ -2,8 +2,12 @@
 
 #include "core/image/checksum.h"
 #include "core/image/image_facts.h"
+#include "core/patch/patch_plan.h"
+#include "shell/frm_settings.h"
+
 #include "core/image/rom_file.h"
 #include "shell/shell_art.h"
+#include <QFile>
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -39,6 +43,7 @@ frmImageInfo::frmImageInfo(RomFile& rom, QWidget* parent)
       m_lblCountingHeader(valueLabel(this, "lblCountingHeader")),
       m_lblRomSize(valueLabel(this, "lblRomSize")),
       m_lblStaleHeader(valueLabel(this, "lblStaleHeader")), m_lblCrc(valueLabel(this, "lblCrc")),
+      m_lblClean(valueLabel(this, "lblClean")),
       m_cmdFixChecksum(new QPushButton(tr("Fix Checksum"), this))
 {
     setObjectName(QStringLiteral("frmImageInfo"));
@@ -57,6 +62,7 @@ frmImageInfo::frmImageInfo(RomFile& rom, QWidget* parent)
     form->addRow(tr("Checksum, computed:"), m_lblComputed);
     form->addRow(tr("Other header:"), m_lblStaleHeader);
     form->addRow(tr("CRC-32 of the game image:"), m_lblCrc);
+    form->addRow(tr("Against the clean image:"), m_lblClean);
     m_lblStaleHeader->setWordWrap(true);
     m_lblHeader->setWordWrap(true);
     layout->addLayout(form);
@@ -136,6 +142,29 @@ void frmImageInfo::refresh()
                 .arg(hex4(facts.stale->stored.sum), hex4(facts.stale->stored.complement)));
     }
     m_lblCrc->setText(QStringLiteral("%1").arg(facts.crc32, 8, 16, QLatin1Char('0')).toUpper());
+    // The retail image, or how far the image is from the clean image of the settings.
+    QString clean;
+    if (facts.crc32 == patch::kRetailCrc) {
+        clean = tr("the retail image");
+    } else if (const QString path = frmSettings::cleanImage(); path.isEmpty()) {
+        clean = tr("no clean image set (File > Settings...)");
+    } else if (RomFile::Opened other =
+                   RomFile::open(QFile::encodeName(path).toStdString(), RomFile::Access::ReadOnly);
+               !other.file) {
+        clean = QString::fromLocal8Bit(other.error);
+    } else {
+        std::vector<Byte> cleanGame;
+        (void)other.file->readGameImage(cleanGame);
+        std::size_t differ = game.size() > cleanGame.size() ? game.size() - cleanGame.size()
+                                                            : cleanGame.size() - game.size();
+        for (std::size_t k = 0; k < std::min(game.size(), cleanGame.size()); ++k)
+            differ += game[k] != cleanGame[k];
+        clean = differ == 0 ? tr("the same as the clean image")
+                            : tr("changed: %1 bytes differ from the clean image").arg(differ);
+        if (patch::crc32Of(cleanGame) == patch::kRetailCrc)
+            clean += tr(" (the retail image)");
+    }
+    m_lblClean->setText(clean);
     m_cmdFixChecksum->setEnabled(!facts.checksumRight());
 }
 

@@ -40,6 +40,7 @@ private:
     QLabel* m_lblRomSize;
     QLabel* m_lblStaleHeader;
     QLabel* m_lblCrc;
+    QLabel* m_lblClean;
     QPushButton* m_cmdFixChecksum;
 };
 

@@ -2,6 +2,7 @@
 
 #include "shell/shell_art.h"
 
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +16,7 @@ namespace tervik {
 
 namespace {
 const QString kEmulatorKey = QStringLiteral("emulator/command");
+const QString kCleanImageKey = QStringLiteral("patch/cleanImage");
 } // namespace
 
 QString frmSettings::emulatorCommand()
@@ -29,8 +31,18 @@ QString frmSettings::emulatorCommand()
     return QString();
 }
 
+QString frmSettings::cleanImage()
+{
+    return QSettings().value(kCleanImageKey).toString();
+}
+
+void frmSettings::setCleanImage(const QString& path)
+{
+    QSettings().setValue(kCleanImageKey, path);
+}
+
 frmSettings::frmSettings(QWidget* parent)
-    : QWidget(parent), m_txtEmulator(new QLineEdit(this)),
+    : QWidget(parent), m_txtEmulator(new QLineEdit(this)), m_txtCleanImage(new QLineEdit(this)),
       m_cmdSave(new QPushButton(tr("Save"), this))
 {
     setObjectName(QStringLiteral("frmSettings"));
@@ -49,6 +61,24 @@ frmSettings::frmSettings(QWidget* parent)
                             this);
     hint->setWordWrap(true);
     form->addRow(QString(), hint);
+    // The clean image: read only, never written; patches are made against it.
+    m_txtCleanImage->setObjectName(QStringLiteral("txtCleanImage"));
+    m_txtCleanImage->setText(cleanImage());
+    auto* browse = new QPushButton(tr("Browse..."), this);
+    browse->setObjectName(QStringLiteral("cmdBrowseClean"));
+    auto* cleanRow = new QHBoxLayout;
+    cleanRow->addWidget(m_txtCleanImage, 1);
+    cleanRow->addWidget(browse);
+    auto* cleanLabel = new QLabel(tr("&Clean image:"), this);
+    cleanLabel->setBuddy(m_txtCleanImage);
+    form->addRow(cleanLabel, cleanRow);
+    connect(browse, &QPushButton::clicked, this, [this] {
+        const QString path = QFileDialog::getOpenFileName(
+            this, tr("Clean Image"), QString(),
+            tr("Earthbound ROMs (*.smc);;Images without a copier header (*.sfc);;All files (*)"));
+        if (!path.isEmpty())
+            m_txtCleanImage->setText(path);
+    });
     layout->addLayout(form);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -57,6 +87,7 @@ frmSettings::frmSettings(QWidget* parent)
     layout->addLayout(buttons);
     connect(m_cmdSave, &QPushButton::clicked, this, [this] {
         QSettings().setValue(kEmulatorKey, m_txtEmulator->text().trimmed());
+        setCleanImage(m_txtCleanImage->text().trimmed());
         if (QWidget* frame = parentWidget())
             frame->close();
         else

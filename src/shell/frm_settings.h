@@ -7,21 +7,26 @@ class QPushButton;
 
 namespace tervik {
 
-// Settings: the command line that starts an emulator, with %f for the image.
+// Settings: the command line that starts an emulator, with %f for the image, and the user's
+// clean copy of the game, which patches are made against.
 class frmSettings : public QWidget
 {
     Q_OBJECT
 
 public:
-    static constexpr QSize kWindowSize{520, 150};
+    static constexpr QSize kWindowSize{560, 200};
     explicit frmSettings(QWidget* parent = nullptr);
 
     // The emulator's command line as set, or the first of mednafen, snes9x-gtk and bsnes found
     // on the PATH ("mednafen %f"); empty when none.
     [[nodiscard]] static QString emulatorCommand();
+    // The clean image's path as set; empty when none.
+    [[nodiscard]] static QString cleanImage();
+    static void setCleanImage(const QString& path);
 
 private:
     QLineEdit* m_txtEmulator;
+    QLineEdit* m_txtCleanImage;
     QPushButton* m_cmdSave;
 };
 

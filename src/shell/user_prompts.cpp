@@ -168,6 +168,36 @@ QString DialogPrompts::chooseImportFile(QWidget* parent)
     return dialog.selectedFiles().constFirst();
 }
 
+QString DialogPrompts::choosePatchToCreate(QWidget* parent)
+{
+    QFileDialog dialog(parent, tr("Create Patch"));
+    dialog.setObjectName(QStringLiteral("cdCreatePatch"));
+    dialog.setNameFilter(QStringLiteral("BPS patches (*.bps);;IPS patches (*.ips)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("bps"));
+    QObject::connect(
+        &dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+            dialog.setDefaultSuffix(filter.contains(QStringLiteral("ips")) ? QStringLiteral("ips")
+                                                                           : QStringLiteral("bps"));
+        });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+QString DialogPrompts::choosePatchToApply(QWidget* parent)
+{
+    QFileDialog dialog(parent, tr("Apply Patch"));
+    dialog.setObjectName(QStringLiteral("cdApplyPatch"));
+    dialog.setNameFilter(QStringLiteral("Patches (*.bps *.ips *.ebp);;All files (*)"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
 int DialogPrompts::chooseTable(QWidget* parent, const QString& question, const QStringList& tables)
 {
     bool ok = false;

@@ -70,6 +70,10 @@ public:
     // filters "CSV files (*.csv)" and "JSON files (*.json)"; empty when cancelled.
     [[nodiscard]] virtual QString chooseExportFile(QWidget* parent) = 0;
     [[nodiscard]] virtual QString chooseImportFile(QWidget* parent) = 0;
+    // The save dialog of "Create Patch..." ("BPS patches (*.bps)", "IPS patches (*.ips)") and the
+    // open dialog of "Apply Patch..." (.bps, .ips, .ebp, all files); empty when cancelled.
+    [[nodiscard]] virtual QString choosePatchToCreate(QWidget* parent) = 0;
+    [[nodiscard]] virtual QString choosePatchToApply(QWidget* parent) = 0;
     // Which of these tables; -1 when cancelled.
     [[nodiscard]] virtual int chooseTable(QWidget* parent, const QString& question,
                                           const QStringList& tables) = 0;
@@ -98,6 +102,8 @@ public:
     OverwriteChoice askOverwrite(QWidget* parent, const QString& text) override;
     QString chooseExportFile(QWidget* parent) override;
     QString chooseImportFile(QWidget* parent) override;
+    QString choosePatchToCreate(QWidget* parent) override;
+    QString choosePatchToApply(QWidget* parent) override;
     int chooseTable(QWidget* parent, const QString& question, const QStringList& tables) override;
     bool confirmChanges(QWidget* parent, const QString& summary, const QStringList& changes,
                         const QStringList& ignoredColumns) override;

@@ -52,6 +52,7 @@ private slots:
     void theTreeWindowResizesAndKeepsItsSize();
     void ctrlCInAReportListCopiesItsRows();
     void anExpandedImageShowsTheHeaderThatCounts();
+    void aPatchIsCreatedAndAppliedFromTheFileMenu();
 
 private:
     static QAction* action(DesktopFixture& f, const char* name)
@@ -508,6 +509,50 @@ void tst_DesktopProgram::anExpandedImageShowsTheHeaderThatCounts()
     QVERIFY2(f.desktop->statusBar()->currentMessage().contains(QStringLiteral("left alone")),
              qPrintable(f.desktop->statusBar()->currentMessage()));
     QVERIFY(!child<QPushButton>(info, QStringLiteral("cmdFixChecksum"))->isEnabled());
+}
+
+// Create Patch against the clean image of the settings, then Apply Patch on a copy of that clean
+// image: the changes shown, one step written, the hack's bytes exactly; undo takes it back.
+void tst_DesktopProgram::aPatchIsCreatedAndAppliedFromTheFileMenu()
+{
+    TestImage clean;
+    TestImage hack(clean.bytes());
+    hack.put(RomPosition(1415144 + 33), {0x2C, 0x01}); // enemy 1's HP 300
+    const QString patchPath = QString::fromStdString(clean.folder()) + QStringLiteral("/hack.bps");
+    {
+        DesktopFixture f; // which clears the settings
+        QSettings().setValue(QStringLiteral("patch/cleanImage"), qPath(clean));
+        f.openThroughMenu(qPath(hack));
+        f.prompts.files.enqueue(patchPath);
+        f.prompts.answerYes = true; // the clean image is not the retail one: write anyway
+        action(f, "mnuCreatePatch")->trigger();
+        QVERIFY2(f.prompts.errors.isEmpty(), qPrintable(f.prompts.errors.join(u'\n')));
+        QVERIFY(QFile::exists(patchPath));
+        QVERIFY2(f.desktop->statusBar()->currentMessage().startsWith(
+                     QStringLiteral("Wrote hack.bps: BPS")),
+                 qPrintable(f.desktop->statusBar()->currentMessage()));
+        // Image Information says how far the image is from the clean one.
+        action(f, "mnuInfo")->trigger();
+        QCOMPARE(child<QLabel>(f.desktop->imageInfoWindow(), QStringLiteral("lblClean"))->text(),
+                 QStringLiteral("changed: 2 bytes differ from the clean image"));
+    }
+    TestImage target(clean.bytes());
+    DesktopFixture f;
+    f.openThroughMenu(qPath(target));
+    f.prompts.files.enqueue(patchPath);
+    f.prompts.answerYes = true;
+    action(f, "mnuApplyPatch")->trigger();
+    QVERIFY2(f.prompts.errors.isEmpty(), qPrintable(f.prompts.errors.join(u'\n')));
+    QCOMPARE(f.prompts.shownChanges, QStringList{QStringLiteral("enemies 1 \"\": hp 0 -> 300")});
+    QVERIFY(target.bytes() == hack.bytes());
+    // Applied again: said so, nothing written.
+    f.prompts.files.enqueue(patchPath);
+    action(f, "mnuApplyPatch")->trigger();
+    QCOMPARE(f.prompts.errors.size(), 1);
+    QVERIFY(f.prompts.errors[0].contains(QStringLiteral("applied already")));
+    action(f, "mnuUndo")->trigger(); // one step
+    QVERIFY(target.bytes() == clean.bytes());
+    QSettings().remove(QStringLiteral("patch/cleanImage"));
 }
 
 QTEST_MAIN(tst_DesktopProgram)

@@ -51,6 +51,8 @@ public:
 
     QString chooseExportFile(QWidget* parent) override { return chooseImageFile(parent); }
     QString chooseImportFile(QWidget* parent) override { return chooseImageFile(parent); }
+    QString choosePatchToCreate(QWidget* parent) override { return chooseImageFile(parent); }
+    QString choosePatchToApply(QWidget* parent) override { return chooseImageFile(parent); }
     int chooseTable(QWidget*, const QString& question, const QStringList&) override
     {
         questions.append(question);

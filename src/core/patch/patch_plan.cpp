@@ -1,0 +1,79 @@
+#include "core/patch/patch_plan.h"
+
+namespace tervik::patch {
+
+std::string crcWords(std::uint32_t crc)
+{
+    return crcText(crc) + (crc == kRetailCrc ? " (the retail image)" : "");
+}
+
+Outcome applyToImage(const Patch& patch, const std::vector<Byte>& header,
+                     const std::vector<Byte>& game, bool headeredIps)
+{
+    Outcome o;
+    std::vector<Byte> whole = header;
+    whole.insert(whole.end(), game.begin(), game.end());
+    bool againstWhole = false;
+    if (patch.format == Format::Bps && !header.empty() && patch.sourceSize == whole.size() &&
+        crc32Of(whole) == patch.sourceCrc) {
+        againstWhole = true;
+        o.note = "it was made against a file with the copier header; it is applied to the whole "
+                 "file";
+    }
+    if (patch.format == Format::Ips && headeredIps && !header.empty())
+        againstWhole = true;
+    if (patch.format == Format::Bps && !againstWhole && game.size() == patch.targetSize &&
+        crc32Of(game) == patch.targetCrc) {
+        o.alreadyApplied = true;
+        return o;
+    }
+    Applied applied = applyPatch(patch, againstWhole ? std::span<const Byte>(whole)
+                                                     : std::span<const Byte>(game));
+    if (!applied.error.empty()) {
+        o.error = applied.error;
+        if (patch.format == Format::Bps && applied.error.find("CRC-32 ") != std::string::npos)
+            o.error += " (" + crcWords(crc32Of(againstWhole ? whole : game)) + ")";
+        return o;
+    }
+    o.header = header;
+    o.game = std::move(applied.result);
+    if (againstWhole) {
+        if (o.game.size() < header.size()) {
+            o.error = "the result is shorter than a copier header";
+            return o;
+        }
+        o.header.assign(o.game.begin(),
+                        o.game.begin() + static_cast<std::ptrdiff_t>(header.size()));
+        o.game.erase(o.game.begin(), o.game.begin() + static_cast<std::ptrdiff_t>(header.size()));
+    }
+    o.alreadyApplied = o.game == game && o.header == header;
+    return o;
+}
+
+WriteSet inPlaceStep(const std::vector<Byte>& game, const std::vector<Byte>& result)
+{
+    WriteSet set;
+    set.what = "patch";
+    for (std::size_t i = 0; i < result.size() && i < game.size();) {
+        if (result[i] == game[i]) {
+            ++i;
+            continue;
+        }
+        // Runs with short stretches of unchanged bytes kept inside, at most 64 KiB each.
+        std::size_t end = i + 1;
+        std::size_t lastChange = i;
+        while (end < result.size() && end - lastChange <= 16 && end - i < 65536) {
+            if (result[end] != game[end])
+                lastChange = end;
+            ++end;
+        }
+        set.writes.push_back(PendingWrite{
+            RomPosition(static_cast<std::int32_t>(513 + i)),
+            std::vector<Byte>(result.begin() + static_cast<std::ptrdiff_t>(i),
+                              result.begin() + static_cast<std::ptrdiff_t>(lastChange + 1))});
+        i = lastChange + 1;
+    }
+    return set;
+}
+
+} // namespace tervik::patch

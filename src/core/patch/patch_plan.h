@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/image/rom_file.h"
+#include "core/patch/patch_formats.h"
+
+#include <string>
+#include <vector>
+
+namespace tervik::patch {
+
+// The CRC-32 of the retail US image as sold, without a copier header.
+inline constexpr std::uint32_t kRetailCrc = 0xDC9BB451;
+// "DC9BB451 (the retail image)", or the CRC alone.
+[[nodiscard]] std::string crcWords(std::uint32_t crc);
+
+// A patch applied to an image as the editor holds it: the game image and its copier header.
+struct Outcome
+{
+    std::vector<Byte> header; // of the result: the image's own, or the result's when the patch
+                              // was made against the whole headered file
+    std::vector<Byte> game;
+    std::string note;  // "made against a file with the copier header; applied to the whole file"
+    std::string error; // why it does not fit; nothing else is set then
+    bool alreadyApplied = false; // the image holds the patch's result already
+};
+
+// Patches of this game describe the game image without the copier header; a BPS made against a
+// whole headered file is told by its base CRC, and an IPS so made is applied so when
+// headeredIps.
+[[nodiscard]] Outcome applyToImage(const Patch& patch, const std::vector<Byte>& header,
+                                   const std::vector<Byte>& game, bool headeredIps);
+
+// The step that writes a result of the same length in place: the changed runs of the game image.
+[[nodiscard]] WriteSet inPlaceStep(const std::vector<Byte>& game, const std::vector<Byte>& result);
+
+} // namespace tervik::patch

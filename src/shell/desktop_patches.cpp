@@ -1,0 +1,174 @@
+// The desktop's patch commands: File > Create Patch... and Apply Patch...
+#include "core/compare/image_diff.h"
+#include "core/patch/patch_formats.h"
+#include "core/patch/patch_plan.h"
+#include "shell/editor_support.h"
+#include "shell/frm_desktop.h"
+#include "shell/frm_settings.h"
+#include "shell/game_text.h"
+#include "shell/user_prompts.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStatusBar>
+
+namespace tervik {
+
+namespace {
+
+// The game image of a file and its copier header, read without taking a lock.
+bool readGame(const std::string& path, std::vector<Byte>& header, std::vector<Byte>& game,
+              std::string& error)
+{
+    RomFile::Opened opened = RomFile::open(path, RomFile::Access::ReadOnly);
+    if (!opened.file) {
+        error = opened.error;
+        return false;
+    }
+    if (const RomStatus read = opened.file->readGameImage(game); !read.ok()) {
+        error = "Could not read " + path + ": " + read.reason() + ".";
+        return false;
+    }
+    header.clear();
+    if (opened.file->fileOffset(RomPosition(513)) > 0) {
+        header.resize(512);
+        (void)opened.file->read(RomPosition(1), header);
+    }
+    return true;
+}
+
+} // namespace
+
+void frmDesktop::createPatch()
+{
+    if (!m_rom)
+        return;
+    // The clean image of the settings, asked for once when none is set.
+    QString clean = frmSettings::cleanImage();
+    if (clean.isEmpty()) {
+        clean = m_prompts.chooseReferenceFile(this);
+        if (clean.isEmpty())
+            return;
+        frmSettings::setCleanImage(clean);
+    }
+    if (!settleAllEdits())
+        return;
+    const QString path = m_prompts.choosePatchToCreate(this);
+    if (path.isEmpty())
+        return;
+    const std::string cleanPath = QFile::encodeName(clean).toStdString();
+    if (m_rom->isFileAt(cleanPath)) {
+        m_prompts.showError(this, tr("The clean image is the open image itself: a patch from a "
+                                     "file to itself says nothing."));
+        return;
+    }
+    std::vector<Byte> cleanHeader;
+    std::vector<Byte> cleanGame;
+    std::vector<Byte> header;
+    std::vector<Byte> game;
+    std::string error;
+    if (!readGame(cleanPath, cleanHeader, cleanGame, error) ||
+        !readGame(m_rom->path(), header, game, error)) {
+        m_prompts.showError(this, QString::fromLocal8Bit(error));
+        return;
+    }
+    const std::uint32_t cleanCrc = patch::crc32Of(cleanGame);
+    if (cleanCrc != patch::kRetailCrc &&
+        !m_prompts.confirm(this, tr("The clean image %1 is not the retail image (its CRC-32 is "
+                                    "%2): the patch will apply to a copy of that image only. "
+                                    "Write it anyway?")
+                                     .arg(clean, QString::fromStdString(patch::crcText(cleanCrc)))))
+        return;
+    const bool ips = path.endsWith(QLatin1String(".ips"), Qt::CaseInsensitive);
+    const std::vector<Byte> bytes = ips ? patch::createIps(cleanGame, game, error)
+                                        : patch::createBps(cleanGame, game, std::string());
+    if (!error.empty()) {
+        m_prompts.showError(this, QString::fromStdString(error) + QLatin1Char('.'));
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
+        !file.flush()) {
+        m_prompts.showError(this, tr("Could not write %1: %2.").arg(path, file.errorString()));
+        return;
+    }
+    statusBar()->showMessage(
+        tr("Wrote %1: %2, %3 bytes; base CRC-32 %4, result CRC-32 %5")
+            .arg(QFileInfo(path).fileName(), ips ? QStringLiteral("IPS") : QStringLiteral("BPS"))
+            .arg(bytes.size())
+            .arg(QString::fromStdString(patch::crcWords(cleanCrc)),
+                 QString::fromStdString(patch::crcText(patch::crc32Of(game)))));
+}
+
+void frmDesktop::applyPatch()
+{
+    if (!m_rom)
+        return;
+    const QString path = m_prompts.choosePatchToApply(this);
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_prompts.showError(this, tr("Could not read %1: %2.").arg(path, file.errorString()));
+        return;
+    }
+    const QByteArray contents = file.readAll();
+    patch::Read read = patch::readPatch(std::vector<Byte>(contents.begin(), contents.end()));
+    const QString name = QFileInfo(path).fileName();
+    if (!read.patch) {
+        m_prompts.showError(this, tr("%1 cannot be applied: %2. Nothing was written.")
+                                      .arg(name, QString::fromStdString(read.error)));
+        return;
+    }
+    std::vector<Byte> header;
+    std::vector<Byte> game;
+    std::string error;
+    if (!readGame(m_rom->path(), header, game, error)) {
+        m_prompts.showError(this, QString::fromLocal8Bit(error));
+        return;
+    }
+    const patch::Outcome outcome = patch::applyToImage(*read.patch, header, game, false);
+    if (!outcome.error.empty()) {
+        m_prompts.showError(this, tr("%1 does not fit this image: %2. Nothing was written.")
+                                      .arg(name, QString::fromStdString(outcome.error)));
+        return;
+    }
+    if (outcome.alreadyApplied) {
+        m_prompts.showError(this, tr("%1 is applied already: the image holds its result. "
+                                     "Nothing was written.")
+                                      .arg(name));
+        return;
+    }
+    if (outcome.game.size() != game.size() || outcome.header != header) {
+        m_prompts.showError(this, tr("%1 makes an image of another length, and the open image "
+                                     "is never changed in length: apply it to a new file with "
+                                     "tervik-cli patch apply --output. Nothing was written.")
+                                      .arg(name));
+        return;
+    }
+    const auto before = compare::ImageSnapshot::read(*m_rom);
+    QStringList lines;
+    if (before.snapshot) {
+        const compare::Comparison comparison = compare::compareImages(
+            *before.snapshot,
+            compare::ImageSnapshot::fromGame(outcome.game, m_rom->layout(), m_rom->path()));
+        for (const compare::Change& change : comparison.changes)
+            lines.append(QString::fromStdString(compare::changeLine(change)));
+        if (comparison.otherBytes > 0)
+            lines.append(QString::fromStdString(compare::otherBytesLine(comparison.otherBytes)));
+    }
+    QString summary = tr("Applying %1 changes:").arg(name);
+    if (!read.patch->metadata.empty())
+        summary += QLatin1Char('\n') + QString::fromStdString(read.patch->metadata);
+    if (!outcome.note.empty())
+        summary += QLatin1Char('\n') + QString::fromStdString(outcome.note);
+    if (!m_prompts.confirmChanges(this, summary, lines))
+        return;
+    if (const RomStatus status = m_rom->commit(patch::inPlaceStep(game, outcome.game));
+        !status.ok())
+        reportWriteFailure(m_prompts, this, *m_rom, status, *m_events);
+}
+
+} // namespace tervik
