@@ -172,6 +172,8 @@ int patchApply(const std::string& patchPath, const std::string& imagePath, const
     }
     if (!outcome.note.empty())
         err << "tervik-cli: note: " << patchPath << ": " << outcome.note << ".\n";
+    for (const std::string& line : patch::metadataLines(p))
+        out << line << "\n";
     const std::vector<Byte>& resultHeader = outcome.header;
     const std::vector<Byte>& result = outcome.game;
     const auto before = compare::ImageSnapshot::read(*file->rom);
@@ -278,18 +280,8 @@ int patchInfo(const std::string& patchPath, const std::string& cleanPath, bool j
         if (p.truncateTo)
             out << "Result: cut to " << *p.truncateTo << " bytes\n";
     }
-    if (!p.metadata.empty()) {
-        const auto parsed = nlohmann::json::parse(p.metadata, nullptr, false);
-        if (!parsed.is_discarded() && parsed.is_object()) {
-            for (const char* key : {"title", "author", "description"}) {
-                if (parsed.contains(key) && parsed[key].is_string())
-                    out << char(std::toupper(key[0])) << (key + 1) << ": "
-                        << parsed[key].get<std::string>() << "\n";
-            }
-        } else {
-            out << "Metadata: " << p.metadata << "\n";
-        }
-    }
+    for (const std::string& line : patch::metadataLines(p))
+        out << line << "\n";
     if (changes)
         printChanges(*changes, out);
     return kExitSame;

@@ -129,7 +129,15 @@ void frmDesktop::applyPatch()
         m_prompts.showError(this, QString::fromLocal8Bit(error));
         return;
     }
-    const patch::Outcome outcome = patch::applyToImage(*read.patch, header, game, false);
+    // An IPS carries no check: one made against a headered file is applied so when the user
+    // says it was.
+    const bool headeredIps =
+        read.patch->format == patch::Format::Ips && !header.empty() &&
+        m_prompts.confirm(this, tr("%1 is an IPS patch, which carries no check of its base. Was "
+                                   "it made against a file with the 512-byte copier header? "
+                                   "Patches of this game usually are not (No).")
+                                    .arg(name));
+    const patch::Outcome outcome = patch::applyToImage(*read.patch, header, game, headeredIps);
     if (!outcome.error.empty()) {
         m_prompts.showError(this, tr("%1 does not fit this image: %2. Nothing was written.")
                                       .arg(name, QString::fromStdString(outcome.error)));
@@ -160,8 +168,8 @@ void frmDesktop::applyPatch()
             lines.append(QString::fromStdString(compare::otherBytesLine(comparison.otherBytes)));
     }
     QString summary = tr("Applying %1 changes:").arg(name);
-    if (!read.patch->metadata.empty())
-        summary += QLatin1Char('\n') + QString::fromStdString(read.patch->metadata);
+    for (const std::string& line : patch::metadataLines(*read.patch))
+        summary += QLatin1Char('\n') + QString::fromStdString(line);
     if (!outcome.note.empty())
         summary += QLatin1Char('\n') + QString::fromStdString(outcome.note);
     if (!m_prompts.confirmChanges(this, summary, lines))

@@ -788,4 +788,21 @@ TEST(PatchCommands, CreateApplyAndEveryRefusal)
     EXPECT_EQ(noted.status, 0) << noted.err;
     EXPECT_NE(noted.err.find("made against a file with the copier header"), std::string::npos);
     EXPECT_TRUE(headered.bytes() == hack.bytes());
+
+    // An .ebp made against the whole headered files: its title shown, applied with
+    // --headered-patch.
+    std::string error;
+    std::vector<Byte> ebp = patch::createIps(clean.bytes(), hack.bytes(), error);
+    const std::string json = R"({"title": "Tougher Cultist", "author": "a tester"})";
+    ebp.insert(ebp.end(), json.begin(), json.end());
+    const std::string ebpPath = folder + "/hack.ebp";
+    std::ofstream(ebpPath, std::ios::binary)
+        .write(reinterpret_cast<const char*>(ebp.data()), static_cast<std::streamsize>(ebp.size()));
+    TestImage forEbp(clean.bytes());
+    const Ran ebpRun =
+        runCli({"patch", "apply", ebpPath.c_str(), forEbp.path().c_str(), "--headered-patch"});
+    EXPECT_EQ(ebpRun.status, 0) << ebpRun.err;
+    EXPECT_NE(ebpRun.out.find("Title: Tougher Cultist\nAuthor: a tester\n"), std::string::npos)
+        << ebpRun.out;
+    EXPECT_TRUE(forEbp.bytes() == hack.bytes());
 }

@@ -1,5 +1,7 @@
 #include "core/patch/patch_plan.h"
 
+#include <nlohmann/json.hpp>
+
 namespace tervik::patch {
 
 std::string crcWords(std::uint32_t crc)
@@ -48,6 +50,24 @@ Outcome applyToImage(const Patch& patch, const std::vector<Byte>& header,
     }
     o.alreadyApplied = o.game == game && o.header == header;
     return o;
+}
+
+std::vector<std::string> metadataLines(const Patch& patch)
+{
+    std::vector<std::string> lines;
+    if (patch.metadata.empty())
+        return lines;
+    const auto parsed = nlohmann::json::parse(patch.metadata, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object()) {
+        lines.push_back("Metadata: " + patch.metadata);
+        return lines;
+    }
+    for (const auto& [key, words] : {std::pair{"title", "Title"}, std::pair{"author", "Author"},
+                                     std::pair{"description", "Description"}}) {
+        if (parsed.contains(key) && parsed[key].is_string())
+            lines.push_back(std::string(words) + ": " + parsed[key].get<std::string>());
+    }
+    return lines;
 }
 
 WriteSet inPlaceStep(const std::vector<Byte>& game, const std::vector<Byte>& result)

@@ -30,6 +30,10 @@ struct Outcome
 [[nodiscard]] Outcome applyToImage(const Patch& patch, const std::vector<Byte>& header,
                                    const std::vector<Byte>& game, bool headeredIps);
 
+// What a patch says of itself, a line each: an .ebp's title, author and description ("Title:
+// Hard mode"), a BPS's metadata text ("Metadata: ...").
+[[nodiscard]] std::vector<std::string> metadataLines(const Patch& patch);
+
 // The step that writes a result of the same length in place: the changed runs of the game image.
 [[nodiscard]] WriteSet inPlaceStep(const std::vector<Byte>& game, const std::vector<Byte>& result);
 
