@@ -373,6 +373,14 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     patchInfoCommand->add_option("PATCH", patchFile, "the patch")->required();
     patchInfoCommand->add_option("--clean", patchClean, "the clean image to apply it to");
     patchInfoCommand->add_flag("--json", patchJson, "print one JSON document");
+    std::string encountersImage;
+    int encountersEnemy = 0;
+    bool encountersJson = false;
+    CLI::App* encountersCommand = app.add_subcommand(
+        "encounters", "where an enemy fights: its battle groups, encounter groups and map cells");
+    encountersCommand->add_option("IMAGE", encountersImage, "the image")->required();
+    encountersCommand->add_option("--enemy", encountersEnemy, "the enemy, 1 to 230")->required();
+    encountersCommand->add_flag("--json", encountersJson, "print one JSON document");
     bool tablesRoff = false;
     CLI::App* tablesCommand =
         app.add_subcommand("tables", "the tables: key, title, number of records, first number");
@@ -423,6 +431,8 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         return listTables(tablesRoff, out);
     if (infoCommand->parsed())
         return info(infoImage, infoJson, out, err);
+    if (encountersCommand->parsed())
+        return encountersOf(encountersImage, encountersEnemy, encountersJson, out, err);
     if (createCommand->parsed())
         return patchCreate(patchClean, patchImage, patchOutput, patchFormat, patchDescription,
                            patchForce, out, err);

@@ -71,6 +71,11 @@ int patchApply(const std::string& patchPath, const std::string& imagePath, const
 int patchInfo(const std::string& patchPath, const std::string& cleanPath, bool json,
               std::ostream& out, std::ostream& err);
 
+// `tervik-cli encounters IMAGE --enemy N [--json]`: the battle groups holding enemy N, the
+// encounter groups that can start them (weight and chance), and the number of map cells.
+int encountersOf(const std::string& imagePath, int enemy, bool json, std::ostream& out,
+                 std::ostream& err);
+
 // `tervik-cli tables [--roff]`: every table, a line each (key, title, records, first number),
 // or as the lines of a man page.
 int listTables(bool roff, std::ostream& out);

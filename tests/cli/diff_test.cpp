@@ -806,3 +806,36 @@ TEST(PatchCommands, CreateApplyAndEveryRefusal)
         << ebpRun.out;
     EXPECT_TRUE(forEbp.bytes() == hack.bytes());
 }
+
+// Where an enemy fights, on a built image whose answer is known: enemy 12 twice in battle group
+// 7, which encounter group 3 starts 8 in 8 of 12% of the time, on three map cells.
+TEST(EncounterCommands, WhereAnEnemyFights)
+{
+    TestImage image;
+    fillNames(image);
+    const auto at = [](std::int64_t offset) {
+        return RomPosition(static_cast<std::int32_t>(513 + offset));
+    };
+    const auto address = [](std::int64_t offset) {
+        const auto a = static_cast<std::uint32_t>(offset + 0xC00000);
+        return std::vector<Byte>{static_cast<Byte>(a), static_cast<Byte>(a >> 8),
+                                 static_cast<Byte>(a >> 16), static_cast<Byte>(a >> 24)};
+    };
+    image.put(at(0x10D52D), {2, 12, 0, 0xFF});
+    image.put(at(0x10C60D + 7 * 8), address(0x10D52D));
+    image.put(at(0x10BBAC), {0, 0, 12, 0, 8, 7, 0});
+    image.put(at(0x10B880 + 3 * 4), address(0x10BBAC));
+    for (const int cell : {0, 5, 128 * 10 + 3})
+        image.put(at(0x101880 + 2 * cell), {3, 0});
+    const Ran ran = runCli({"encounters", image.path().c_str(), "--enemy", "12"});
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_NE(ran.out.find("battle group 007: 2 x enemy 12\n"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find("encounter group 3 list A: battle group 7, 8 in 8 of 12%\n"),
+              std::string::npos)
+        << ran.out;
+    EXPECT_NE(ran.out.find("3 map cells\n"), std::string::npos) << ran.out;
+    const Ran json = runCli({"encounters", image.path().c_str(), "--enemy", "12", "--json"});
+    EXPECT_EQ(json.status, 0);
+    EXPECT_EQ(nlohmann::json::parse(json.out)["map_cells"], 3);
+    EXPECT_EQ(runCli({"encounters", image.path().c_str(), "--enemy", "0"}).status, 2);
+}

@@ -1,0 +1,268 @@
+#include "core/encounters/encounter_data.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+namespace tervik::encounters {
+
+namespace {
+
+std::uint32_t numberAt(std::span<const Byte> game, std::int64_t offset, int width)
+{
+    std::uint32_t value = 0;
+    for (int k = width - 1; k >= 0; --k)
+        value = value << 8 | game[static_cast<std::size_t>(offset + k)];
+    return value;
+}
+
+std::string hex(std::int64_t value)
+{
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "0x%llX", static_cast<unsigned long long>(value));
+    return buffer;
+}
+
+// Each list owns the bytes from its start to the next list's start in its area (the end of the
+// area for the last); lists that share an address share them.
+template <typename List> void setOwnership(std::vector<List>& lists, std::int64_t areaEnd)
+{
+    std::vector<std::int64_t> starts;
+    for (const List& l : lists) {
+        if (l.offset != 0)
+            starts.push_back(l.offset);
+    }
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    for (List& l : lists) {
+        if (l.offset == 0)
+            continue;
+        const auto next = std::upper_bound(starts.begin(), starts.end(), l.offset);
+        l.owned = (next == starts.end() ? areaEnd : *next) - l.offset;
+    }
+}
+
+void put(std::vector<Byte>& out, std::uint32_t value, int width)
+{
+    for (int k = 0; k < width; ++k)
+        out.push_back(static_cast<Byte>(value >> (8 * k)));
+}
+
+} // namespace
+
+std::vector<MemberList> readMemberLists(std::span<const Byte> game)
+{
+    std::vector<MemberList> lists;
+    if (static_cast<std::int64_t>(game.size()) < kMemberAreaEnd)
+        return lists;
+    for (int g = 0; g < kBattleGroupCount; ++g) {
+        MemberList l;
+        l.group = g;
+        const std::uint32_t address = numberAt(game, kBattleGroups + g * kBattleGroupSize, 4);
+        const std::int64_t offset = static_cast<std::int64_t>(address) - kCpuBase;
+        if (address < kCpuBase || offset < kMemberArea || offset >= kMemberAreaEnd) {
+            l.damage =
+                "(list damaged: its address " + hex(address) + " is outside the member lists)";
+            lists.push_back(std::move(l));
+            continue;
+        }
+        l.offset = offset;
+        std::int64_t at = offset;
+        while (at < kMemberAreaEnd && game[static_cast<std::size_t>(at)] != kEndOfMembers) {
+            if (at + 3 > kMemberAreaEnd)
+                break;
+            l.members.push_back(Member{game[static_cast<std::size_t>(at)],
+                                       static_cast<std::uint16_t>(numberAt(game, at + 1, 2))});
+            at += 3;
+        }
+        if (at >= kMemberAreaEnd || game[static_cast<std::size_t>(at)] != kEndOfMembers)
+            l.damage = "(list damaged: no end mark before " + hex(kMemberAreaEnd) + ")";
+        lists.push_back(std::move(l));
+    }
+    setOwnership(lists, kMemberAreaEnd);
+    // Group 0's list ends with its own end mark: the bytes after it, which no address reaches,
+    // are left alone.
+    if (!lists.empty() && lists[0].damage.empty() && lists[0].offset != 0)
+        lists[0].owned = std::min<std::int64_t>(
+            lists[0].owned, 3 * static_cast<std::int64_t>(lists[0].members.size()) + 1);
+    return lists;
+}
+
+std::vector<EncounterGroup> readEncounterGroups(std::span<const Byte> game)
+{
+    std::vector<EncounterGroup> groups;
+    if (static_cast<std::int64_t>(game.size()) < kEncounterAreaEnd)
+        return groups;
+    for (int n = 0; n < kEncounterGroupCount; ++n) {
+        EncounterGroup e;
+        e.number = n;
+        const std::uint32_t address = numberAt(game, kEncounterPointers + 4 * n, 4);
+        const std::int64_t offset = static_cast<std::int64_t>(address) - kCpuBase;
+        if (address < kCpuBase || offset < kEncounterArea || offset + 4 > kEncounterAreaEnd) {
+            e.damage =
+                "(group damaged: its address " + hex(address) + " is outside the encounter groups)";
+            groups.push_back(std::move(e));
+            continue;
+        }
+        e.offset = offset;
+        e.eventFlag = static_cast<std::uint16_t>(numberAt(game, offset, 2));
+        e.chance = game[static_cast<std::size_t>(offset + 2)];
+        e.alternativeChance = game[static_cast<std::size_t>(offset + 3)];
+        std::int64_t at = offset + 4;
+        // A list ends when its weights reach 8; more, or the end of the area first, is damage.
+        const auto readList = [&](std::vector<Weighted>& list) {
+            int sum = 0;
+            while (sum < 8) {
+                if (at + 3 > kEncounterAreaEnd) {
+                    e.damage = "(list damaged: its weights do not reach 8 before " +
+                               hex(kEncounterAreaEnd) + ")";
+                    return;
+                }
+                const Weighted w{game[static_cast<std::size_t>(at)],
+                                 static_cast<std::uint16_t>(numberAt(game, at + 1, 2))};
+                at += 3;
+                list.push_back(w);
+                sum += w.weight;
+                if (w.weight == 0 || sum > 8) {
+                    e.damage = "(list damaged: its weights do not add up to 8)";
+                    return;
+                }
+            }
+        };
+        if (e.chance != 0)
+            readList(e.listA);
+        if (e.damage.empty() && e.alternativeChance != 0)
+            readList(e.listB);
+        groups.push_back(std::move(e));
+    }
+    setOwnership(groups, kEncounterAreaEnd);
+    return groups;
+}
+
+std::uint16_t mapCell(std::span<const Byte> game, int column, int row)
+{
+    return static_cast<std::uint16_t>(numberAt(
+        game, kEncounterMap + 2 * (static_cast<std::int64_t>(row) * kMapColumns + column), 2));
+}
+
+Plan planMembers(const std::vector<MemberList>& lists, int group,
+                 const std::vector<Member>& members)
+{
+    Plan plan;
+    plan.step.table = "battle_entries";
+    plan.step.records = {group};
+    const auto found = std::find_if(lists.begin(), lists.end(),
+                                    [group](const MemberList& l) { return l.group == group; });
+    if (found == lists.end()) {
+        plan.refusals.push_back("There is no battle group " + std::to_string(group) + ".");
+        return plan;
+    }
+    if (!found->damage.empty()) {
+        plan.refusals.push_back("Battle group " + std::to_string(group) +
+                                " cannot be edited: " + found->damage + ".");
+        return plan;
+    }
+    for (std::size_t k = 0; k < members.size(); ++k) {
+        if (members[k].enemy < 1 || members[k].enemy > 230)
+            plan.refusals.push_back(
+                "Battle group " + std::to_string(group) + " entry " + std::to_string(k + 1) +
+                ": enemy " + std::to_string(members[k].enemy) + " is not an enemy from 1 to 230.");
+    }
+    const std::int64_t needed = 3 * static_cast<std::int64_t>(members.size()) + 1;
+    if (needed > found->owned) {
+        plan.refusals.push_back("Battle group " + std::to_string(group) + " holds at most " +
+                                std::to_string((found->owned - 1) / 3) +
+                                " entries in the bytes its list owns; the lists after it never "
+                                "move.");
+    }
+    if (!plan.ok())
+        return plan;
+    std::vector<Byte> bytes;
+    for (const Member& m : members) {
+        bytes.push_back(m.count);
+        put(bytes, m.enemy, 2);
+    }
+    bytes.push_back(kEndOfMembers);
+    plan.step.writes.push_back(PendingWrite{
+        RomPosition(static_cast<std::int32_t>(513 + found->offset)), std::move(bytes)});
+    return plan;
+}
+
+Plan planEncounterGroup(const std::vector<EncounterGroup>& groups, const EncounterGroup& changed)
+{
+    Plan plan;
+    plan.step.table = "encounter_groups";
+    plan.step.records = {changed.number};
+    const auto found = std::find_if(groups.begin(), groups.end(), [&](const EncounterGroup& e) {
+        return e.number == changed.number;
+    });
+    const std::string name = "Encounter group " + std::to_string(changed.number);
+    if (found == groups.end() || !found->damage.empty()) {
+        plan.refusals.push_back(name + " cannot be edited" +
+                                (found == groups.end() ? "." : ": " + found->damage + "."));
+        return plan;
+    }
+    if (changed.chance > 100 || changed.alternativeChance > 100)
+        plan.refusals.push_back(name + ": a chance is a percent from 0 to 100.");
+    const auto check = [&](const std::vector<Weighted>& list, Byte chance, const char* which) {
+        if (chance == 0)
+            return;
+        int sum = 0;
+        for (const Weighted& w : list) {
+            if (w.weight < 1 || w.weight > 8)
+                plan.refusals.push_back(name + " list " + which +
+                                        ": a weight is a number from 1 to 8.");
+            if (w.group >= kBattleGroupCount)
+                plan.refusals.push_back(name + " list " + which + ": battle group " +
+                                        std::to_string(w.group) + " does not exist.");
+            sum += w.weight;
+        }
+        if (sum != 8)
+            plan.refusals.push_back(name + " list " + which + ": the weights add up to " +
+                                    std::to_string(sum) + ", not 8.");
+    };
+    check(changed.listA, changed.chance, "A");
+    check(changed.listB, changed.alternativeChance, "B");
+    std::vector<Byte> bytes;
+    put(bytes, changed.eventFlag, 2);
+    bytes.push_back(changed.chance);
+    bytes.push_back(changed.alternativeChance);
+    for (const auto& [list, chance] : {std::pair{&changed.listA, changed.chance},
+                                       std::pair{&changed.listB, changed.alternativeChance}}) {
+        if (chance == 0)
+            continue;
+        for (const Weighted& w : *list) {
+            bytes.push_back(w.weight);
+            put(bytes, w.group, 2);
+        }
+    }
+    if (static_cast<std::int64_t>(bytes.size()) > found->owned)
+        plan.refusals.push_back(name + " needs " + std::to_string(bytes.size()) +
+                                " bytes; it owns " + std::to_string(found->owned) +
+                                ", and the groups after it never move.");
+    if (!plan.ok())
+        return plan;
+    plan.step.writes.push_back(PendingWrite{
+        RomPosition(static_cast<std::int32_t>(513 + found->offset)), std::move(bytes)});
+    return plan;
+}
+
+std::string groupWords(const MemberList& list, const std::vector<std::string>& enemyNames)
+{
+    char number[8];
+    std::snprintf(number, sizeof number, "%03d", list.group);
+    std::string words = std::string(number) + ":";
+    if (!list.damage.empty())
+        return words + " " + list.damage;
+    for (std::size_t k = 0; k < list.members.size(); ++k) {
+        const Member& m = list.members[k];
+        const std::string name = m.enemy < enemyNames.size() && !enemyNames[m.enemy].empty()
+                                     ? enemyNames[m.enemy]
+                                     : "enemy " + std::to_string(m.enemy);
+        words +=
+            (k == 0 ? " " : ", ") + (m.count == 1 ? name : std::to_string(m.count) + " x " + name);
+    }
+    return words;
+}
+
+} // namespace tervik::encounters
