@@ -73,10 +73,10 @@ TEST(PatchFormats, CreateThenApplyGivesTheTargetBack)
     }
 }
 
-// A patch written by hand from the BPS specification, not by the code under test: "BPS1",
+// A patch written by hand from the published BPS format, not by the code under test: "BPS1",
 // source size 4, target size 5, no metadata, SourceRead 2, TargetRead 2 ("XY"), TargetCopy 1
 // from the byte before, then the three CRC-32s.
-TEST(PatchFormats, AHandWrittenBpsAppliesAsTheSpecificationSays)
+TEST(PatchFormats, AHandWrittenBpsAppliesAsTheFormatSays)
 {
     const std::vector<Byte> base = {'a', 'b', 'c', 'd'};
     std::vector<Byte> p = {'B', 'P', 'S', '1', 0x84, 0x85, 0x80};
