@@ -20,34 +20,14 @@ namespace tervik::cli {
 
 namespace {
 
-// A file's game image (without its copier header) and the header, as the editor tells them.
-struct GameFile
+// A file's game image and header; the editor's sentence on err when it is refused.
+std::optional<patch::GameFile> readGameFile(const std::string& path, std::ostream& err)
 {
-    std::vector<Byte> header; // 512 bytes, or none
-    std::vector<Byte> game;
-    ImageLayout layout = ImageLayout::CopierHeader;
-    std::unique_ptr<RomFile> rom;
-};
-
-std::optional<GameFile> readGameFile(const std::string& path, std::ostream& err)
-{
-    RomFile::Opened opened = RomFile::open(path, RomFile::Access::ReadOnly);
-    if (!opened.file) {
-        err << opened.error << "\n";
-        return std::nullopt;
-    }
-    GameFile f;
-    f.layout = opened.file->layout();
-    if (const RomStatus read = opened.file->readGameImage(f.game); !read.ok()) {
-        err << "tervik-cli: could not read " << path << ": " << read.reason() << ".\n";
-        return std::nullopt;
-    }
-    if (opened.file->fileOffset(RomPosition(513)) > 0) {
-        f.header.resize(512);
-        (void)opened.file->read(RomPosition(1), f.header);
-    }
-    f.rom = std::move(opened.file);
-    return f;
+    std::string error;
+    auto file = patch::readGameFile(path, error);
+    if (!file)
+        err << error << "\n";
+    return file;
 }
 
 bool readBytes(const std::string& path, std::vector<Byte>& bytes, std::ostream& err)

@@ -14,31 +14,6 @@
 
 namespace tervik {
 
-namespace {
-
-// The game image of a file and its copier header, read without taking a lock.
-bool readGame(const std::string& path, std::vector<Byte>& header, std::vector<Byte>& game,
-              std::string& error)
-{
-    RomFile::Opened opened = RomFile::open(path, RomFile::Access::ReadOnly);
-    if (!opened.file) {
-        error = opened.error;
-        return false;
-    }
-    if (const RomStatus read = opened.file->readGameImage(game); !read.ok()) {
-        error = "Could not read " + path + ": " + read.reason() + ".";
-        return false;
-    }
-    header.clear();
-    if (opened.file->fileOffset(RomPosition(513)) > 0) {
-        header.resize(512);
-        (void)opened.file->read(RomPosition(1), header);
-    }
-    return true;
-}
-
-} // namespace
-
 void frmDesktop::createPatch()
 {
     if (!m_rom)
@@ -62,16 +37,15 @@ void frmDesktop::createPatch()
                                      "file to itself says nothing."));
         return;
     }
-    std::vector<Byte> cleanHeader;
-    std::vector<Byte> cleanGame;
-    std::vector<Byte> header;
-    std::vector<Byte> game;
     std::string error;
-    if (!readGame(cleanPath, cleanHeader, cleanGame, error) ||
-        !readGame(m_rom->path(), header, game, error)) {
+    auto cleanFile = patch::readGameFile(cleanPath, error);
+    auto imageFile = cleanFile ? patch::readGameFile(m_rom->path(), error) : std::nullopt;
+    if (!cleanFile || !imageFile) {
         m_prompts.showError(this, QString::fromLocal8Bit(error));
         return;
     }
+    const std::vector<Byte>& cleanGame = cleanFile->game;
+    const std::vector<Byte>& game = imageFile->game;
     const std::uint32_t cleanCrc = patch::crc32Of(cleanGame);
     if (cleanCrc != patch::kRetailCrc &&
         !m_prompts.confirm(this, tr("The clean image %1 is not the retail image (its CRC-32 is "
@@ -122,13 +96,14 @@ void frmDesktop::applyPatch()
                                       .arg(name, QString::fromStdString(read.error)));
         return;
     }
-    std::vector<Byte> header;
-    std::vector<Byte> game;
     std::string error;
-    if (!readGame(m_rom->path(), header, game, error)) {
+    const auto imageFile = patch::readGameFile(m_rom->path(), error);
+    if (!imageFile) {
         m_prompts.showError(this, QString::fromLocal8Bit(error));
         return;
     }
+    const std::vector<Byte>& header = imageFile->header;
+    const std::vector<Byte>& game = imageFile->game;
     // An IPS carries no check: one made against a headered file is applied so when the user
     // says it was.
     const bool headeredIps =

@@ -48,6 +48,16 @@ void put(std::vector<Byte>& out, std::uint32_t value, int width)
         out.push_back(static_cast<Byte>(value >> (8 * k)));
 }
 
+// The game-image offset a four-byte CPU address at where points to, when at least length
+// bytes from it lie inside [first, end); 0 otherwise.
+std::int64_t followAddress(std::span<const Byte> game, std::int64_t where, std::int64_t first,
+                           std::int64_t end, std::int64_t length, std::uint32_t& address)
+{
+    address = numberAt(game, where, 4);
+    const std::int64_t offset = static_cast<std::int64_t>(address) - kCpuBase;
+    return address >= kCpuBase && offset >= first && offset + length <= end ? offset : 0;
+}
+
 } // namespace
 
 std::vector<MemberList> readMemberLists(std::span<const Byte> game)
@@ -58,9 +68,10 @@ std::vector<MemberList> readMemberLists(std::span<const Byte> game)
     for (int g = 0; g < kBattleGroupCount; ++g) {
         MemberList l;
         l.group = g;
-        const std::uint32_t address = numberAt(game, kBattleGroups + g * kBattleGroupSize, 4);
-        const std::int64_t offset = static_cast<std::int64_t>(address) - kCpuBase;
-        if (address < kCpuBase || offset < kMemberArea || offset >= kMemberAreaEnd) {
+        std::uint32_t address = 0;
+        const std::int64_t offset = followAddress(game, kBattleGroups + g * kBattleGroupSize,
+                                                  kMemberArea, kMemberAreaEnd, 1, address);
+        if (offset == 0) {
             l.damage =
                 "(list damaged: its address " + hex(address) + " is outside the member lists)";
             lists.push_back(std::move(l));
@@ -96,9 +107,10 @@ std::vector<EncounterGroup> readEncounterGroups(std::span<const Byte> game)
     for (int n = 0; n < kEncounterGroupCount; ++n) {
         EncounterGroup e;
         e.number = n;
-        const std::uint32_t address = numberAt(game, kEncounterPointers + 4 * n, 4);
-        const std::int64_t offset = static_cast<std::int64_t>(address) - kCpuBase;
-        if (address < kCpuBase || offset < kEncounterArea || offset + 4 > kEncounterAreaEnd) {
+        std::uint32_t address = 0;
+        const std::int64_t offset = followAddress(game, kEncounterPointers + 4 * n, kEncounterArea,
+                                                  kEncounterAreaEnd, 4, address);
+        if (offset == 0) {
             e.damage =
                 "(group damaged: its address " + hex(address) + " is outside the encounter groups)";
             groups.push_back(std::move(e));

@@ -9,6 +9,27 @@ std::string crcWords(std::uint32_t crc)
     return crcText(crc) + (crc == kRetailCrc ? " (the retail image)" : "");
 }
 
+std::optional<GameFile> readGameFile(const std::string& path, std::string& error)
+{
+    RomFile::Opened opened = RomFile::open(path, RomFile::Access::ReadOnly);
+    if (!opened.file) {
+        error = opened.error;
+        return std::nullopt;
+    }
+    GameFile f;
+    f.layout = opened.file->layout();
+    if (const RomStatus read = opened.file->readGameImage(f.game); !read.ok()) {
+        error = "Could not read " + path + ": " + read.reason() + ".";
+        return std::nullopt;
+    }
+    if (opened.file->fileOffset(RomPosition(513)) > 0) {
+        f.header.resize(512);
+        (void)opened.file->read(RomPosition(1), f.header);
+    }
+    f.rom = std::move(opened.file);
+    return f;
+}
+
 Outcome applyToImage(const Patch& patch, const std::vector<Byte>& header,
                      const std::vector<Byte>& game, bool headeredIps)
 {

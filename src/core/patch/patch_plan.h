@@ -3,6 +3,8 @@
 #include "core/image/rom_file.h"
 #include "core/patch/patch_formats.h"
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,18 @@ namespace tervik::patch {
 inline constexpr std::uint32_t kRetailCrc = 0xDC9BB451;
 // "DC9BB451 (the retail image)", or the CRC alone.
 [[nodiscard]] std::string crcWords(std::uint32_t crc);
+
+// A file's game image (without its copier header) and the header, as the editor tells them,
+// read without a lock.
+struct GameFile
+{
+    std::vector<Byte> header; // 512 bytes, or none
+    std::vector<Byte> game;
+    ImageLayout layout = ImageLayout::CopierHeader;
+    std::unique_ptr<RomFile> rom; // open for reading only
+};
+// The file, or nothing and the editor's sentence in error.
+[[nodiscard]] std::optional<GameFile> readGameFile(const std::string& path, std::string& error);
 
 // A patch applied to an image as the editor holds it: the game image and its copier header.
 struct Outcome
