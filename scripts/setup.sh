@@ -2,7 +2,7 @@
 # Sourced by ./run and ./test. Debian 12 or Ubuntu; apt-get through sudo when not root.
 
 tervik_packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libbenchmark-dev fonts-dejavu-core
-  libcli11-dev nlohmann-json3-dev zlib1g-dev libcsv-dev librsvg2-bin dpkg-dev desktop-file-utils
+  libcli11-dev nlohmann-json3-dev zlib1g-dev libpng-dev libcsv-dev librsvg2-bin dpkg-dev desktop-file-utils
   appstream lintian xvfb xauth xdotool
   clang-format git)
 

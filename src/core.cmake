@@ -75,6 +75,12 @@ add_library(tervik_core STATIC
     src/core/transfer/table_files.cpp
     src/core/encounters/encounter_data.h
     src/core/encounters/encounter_data.cpp
+    src/core/encounters/encounter_changes.h
+    src/core/encounters/encounter_changes.cpp
+    src/core/encounters/encounter_files.h
+    src/core/encounters/encounter_files.cpp
+    src/core/encounters/map_picture.h
+    src/core/encounters/map_picture.cpp
     src/core/patch/patch_formats.h
     src/core/patch/patch_formats.cpp
     src/core/patch/patch_plan.h
@@ -85,11 +91,13 @@ target_include_directories(tervik_core PUBLIC ${PROJECT_SOURCE_DIR}/src)
 # zlib's CRC-32 checks each line of the history; libcsv reads table files, nlohmann-json writes
 # and reads the JSON ones.
 find_package(ZLIB REQUIRED)
+# libpng writes the encounter map as a picture.
+find_package(PNG REQUIRED)
 find_package(nlohmann_json CONFIG REQUIRED)
 find_library(TERVIK_CSV_LIBRARY csv REQUIRED)
 find_path(TERVIK_CSV_INCLUDE csv.h REQUIRED)
 target_include_directories(tervik_core PRIVATE ${TERVIK_CSV_INCLUDE})
-target_link_libraries(tervik_core PRIVATE ZLIB::ZLIB ${TERVIK_CSV_LIBRARY}
+target_link_libraries(tervik_core PRIVATE ZLIB::ZLIB PNG::PNG ${TERVIK_CSV_LIBRARY}
                       nlohmann_json::nlohmann_json)
 
 find_package(CLI11 CONFIG REQUIRED)

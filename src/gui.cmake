@@ -44,6 +44,14 @@ add_library(tervik_gui STATIC
     src/editors/items/frm_items.cpp
     src/editors/stores/frm_store.h
     src/editors/stores/frm_store.cpp
+    src/editors/encounters/encounter_support.h
+    src/editors/encounters/encounter_support.cpp
+    src/editors/encounters/frm_battle_group.h
+    src/editors/encounters/frm_battle_group.cpp
+    src/editors/encounters/frm_encounter_group.h
+    src/editors/encounters/frm_encounter_group.cpp
+    src/editors/encounters/frm_encounter_map.h
+    src/editors/encounters/frm_encounter_map.cpp
     src/editors/psi/frm_psi_names.h
     src/editors/psi/frm_psi_names.cpp)
 target_link_libraries(tervik_gui PUBLIC tervik_core Qt6::Widgets)

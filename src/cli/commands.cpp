@@ -2,6 +2,7 @@
 #include "cli/image_access.h"
 
 #include "core/compare/image_diff.h"
+#include "core/encounters/map_picture.h"
 #include "core/transfer/table_files.h"
 
 #include <CLI/CLI.hpp>
@@ -31,12 +32,19 @@ int exportTables(const std::string& imagePath, const std::string& table, const s
         chosen = transfer::formatOfPath(output).value_or(transfer::Format::Json);
     }
     std::vector<const tables::TableDescription*> which = tables::allTables();
-    if (!table.empty()) {
+    std::vector<std::string> sets = transfer::encounterSets();
+    if (encounters::isSetKey(table)) {
+        which.clear();
+        sets = {table};
+    } else if (!table.empty()) {
+        sets.clear();
         const tables::TableDescription* t = tables::findTable(table);
         if (!t) {
             std::string keys;
             for (const tables::TableDescription* each : tables::allTables())
                 keys += (keys.empty() ? "" : ", ") + each->key;
+            for (const std::string& set : transfer::encounterSets())
+                keys += ", " + set;
             err << "tervik-cli: there is no table \"" << table << "\" (the tables: " << keys
                 << ").\n";
             return kExitRefused;
@@ -49,8 +57,19 @@ int exportTables(const std::string& imagePath, const std::string& table, const s
     const auto image = loadImage(imagePath, err);
     if (!image)
         return kExitRefused;
+    // The encounter data too.
+    if (!encounters::holdsEncounters(image->game())) {
+        if (encounters::isSetKey(table)) {
+            err << "tervik-cli: " << imagePath << " ends before the encounter data.\n";
+            return kExitRefused;
+        }
+        if (!sets.empty())
+            err << "tervik-cli: left out: the encounter data, which " << imagePath
+                << " ends before.\n";
+        sets.clear();
+    }
     // A table the file does not reach is refused when named, and left out of "every table".
-    if (!table.empty() && !image->holds(*which.front())) {
+    if (!table.empty() && !which.empty() && !image->holds(*which.front())) {
         err << "tervik-cli: " << image->pastTheEnd(*which.front()) << "\n";
         return kExitRefused;
     }
@@ -60,9 +79,10 @@ int exportTables(const std::string& imagePath, const std::string& table, const s
         err << "tervik-cli: left out: " << image->pastTheEnd(*t) << "\n";
         return true;
     });
-    const std::string text = *chosen == transfer::Format::Csv
-                                 ? transfer::exportCsv(*image, *which.front())
-                                 : transfer::exportJson(*image, which);
+    const std::string text = *chosen == transfer::Format::Json
+                                 ? transfer::exportJson(*image, which, sets)
+                             : which.empty() ? transfer::exportSetCsv(*image, sets.front())
+                                             : transfer::exportCsv(*image, *which.front());
     if (output.empty()) {
         out << text;
         return kExitSame;
@@ -127,6 +147,8 @@ int importTables(const std::string& imagePath, const std::string& file,
     if (dryRun) {
         for (const compare::Change& change : plan.changes)
             out << compare::changeLine(change) << "\n";
+        for (const encounters::EncounterChange& change : plan.encounterChanges)
+            out << change.line() << "\n";
         out << "Dry run: " << transfer::importSummary(plan) << " Nothing was written.\n";
         return kExitSame;
     }
@@ -176,16 +198,22 @@ int diff(const std::string& referencePath, const std::string& imagePath, bool js
             }
             document["changes"].push_back(std::move(row));
         }
+        for (const encounters::EncounterChange& c : comparison.encounterChanges) {
+            document["changes"].push_back({{"table", c.set},
+                                           {"number", c.number},
+                                           {"name", c.name},
+                                           {"field", c.what},
+                                           {"reference", c.before},
+                                           {"image", c.after}});
+        }
         document["other_bytes"] = comparison.otherBytes;
         // Bytes that are not UTF-8 cannot come from the codecs; replace rather than throw.
         out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     } else {
-        for (const compare::Change& change : comparison.changes)
-            out << compare::changeLine(change) << "\n";
-        if (comparison.otherBytes > 0)
-            out << compare::otherBytesLine(comparison.otherBytes) << "\n";
+        for (const std::string& line : compare::comparisonLines(comparison))
+            out << line << "\n";
     }
-    return comparison.changes.empty() && comparison.otherBytes == 0 ? kExitSame : kExitDiffers;
+    return comparison.same() ? kExitSame : kExitDiffers;
 }
 
 int listTables(bool roff, std::ostream& out)
@@ -381,6 +409,18 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     encountersCommand->add_option("IMAGE", encountersImage, "the image")->required();
     encountersCommand->add_option("--enemy", encountersEnemy, "the enemy, 1 to 230")->required();
     encountersCommand->add_flag("--json", encountersJson, "print one JSON document");
+    std::string mapImage;
+    std::string mapOutput;
+    int mapEnemy = 0;
+    int mapScale = encounters::kDefaultMapScale;
+    bool mapForce = false;
+    CLI::App* mapCommand =
+        app.add_subcommand("map", "the encounter map as a PNG picture, a colour per group");
+    mapCommand->add_option("IMAGE", mapImage, "the image")->required();
+    mapCommand->add_option("--output", mapOutput, "the PNG file to write")->required();
+    mapCommand->add_option("--enemy", mapEnemy, "highlight where this enemy (1 to 230) appears");
+    mapCommand->add_option("--scale", mapScale, "pixels a cell, 1 to 16 (4)");
+    mapCommand->add_flag("--force", mapForce, "write over the file");
     bool tablesRoff = false;
     CLI::App* tablesCommand =
         app.add_subcommand("tables", "the tables: key, title, number of records, first number");
@@ -433,6 +473,8 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         return info(infoImage, infoJson, out, err);
     if (encountersCommand->parsed())
         return encountersOf(encountersImage, encountersEnemy, encountersJson, out, err);
+    if (mapCommand->parsed())
+        return mapPicture(mapImage, mapOutput, mapEnemy, mapScale, mapForce, out, err);
     if (createCommand->parsed())
         return patchCreate(patchClean, patchImage, patchOutput, patchFormat, patchDescription,
                            patchForce, out, err);

@@ -75,6 +75,11 @@ int patchInfo(const std::string& patchPath, const std::string& cleanPath, bool j
 // encounter groups that can start them (weight and chance), and the number of map cells.
 int encountersOf(const std::string& imagePath, int enemy, bool json, std::ostream& out,
                  std::ostream& err);
+// `tervik-cli map IMAGE --output FILE.png [--enemy N] [--scale N]`: the encounter map as a PNG
+// picture, a cell a square of N pixels (4 unless told), the cells where enemy N can appear
+// highlighted and the others dimmed.
+int mapPicture(const std::string& imagePath, const std::string& output, int enemy, int scale,
+               bool force, std::ostream& out, std::ostream& err);
 
 // `tervik-cli tables [--roff]`: every table, a line each (key, title, records, first number),
 // or as the lines of a man page.

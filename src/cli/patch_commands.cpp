@@ -74,10 +74,8 @@ bool writeNew(const std::string& path, const std::vector<Byte>& head, const std:
 
 void printChanges(const compare::Comparison& comparison, std::ostream& out)
 {
-    for (const compare::Change& change : comparison.changes)
-        out << compare::changeLine(change) << "\n";
-    if (comparison.otherBytes > 0)
-        out << compare::otherBytesLine(comparison.otherBytes) << "\n";
+    for (const std::string& line : compare::comparisonLines(comparison))
+        out << line << "\n";
 }
 
 } // namespace
@@ -244,6 +242,8 @@ int patchInfo(const std::string& patchPath, const std::string& cleanPath, bool j
             document["changes"] = nlohmann::ordered_json::array();
             for (const compare::Change& c : changes->changes)
                 document["changes"].push_back(compare::changeLine(c));
+            for (const encounters::EncounterChange& c : changes->encounterChanges)
+                document["changes"].push_back(c.line());
             document["other_bytes"] = changes->otherBytes;
         }
         out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";

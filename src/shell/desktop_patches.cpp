@@ -137,10 +137,8 @@ void frmDesktop::applyPatch()
         const compare::Comparison comparison = compare::compareImages(
             *before.snapshot,
             compare::ImageSnapshot::fromGame(outcome.game, m_rom->layout(), m_rom->path()));
-        for (const compare::Change& change : comparison.changes)
-            lines.append(QString::fromStdString(compare::changeLine(change)));
-        if (comparison.otherBytes > 0)
-            lines.append(QString::fromStdString(compare::otherBytesLine(comparison.otherBytes)));
+        for (const std::string& line : compare::comparisonLines(comparison))
+            lines.append(QString::fromStdString(line));
     }
     QString summary = tr("Applying %1 changes:").arg(name);
     for (const std::string& line : patch::metadataLines(*read.patch))

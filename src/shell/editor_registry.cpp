@@ -1,5 +1,8 @@
 #include "shell/frm_desktop.h"
 
+#include "editors/encounters/frm_battle_group.h"
+#include "editors/encounters/frm_encounter_group.h"
+#include "editors/encounters/frm_encounter_map.h"
 #include "editors/enemies/frm_enemies.h"
 #include "editors/items/frm_items.h"
 #include "editors/psi/frm_psi_names.h"
@@ -34,6 +37,24 @@ QMap<QString, EditorSpec> editorSpecs()
                        return new frmStore(rom, prompts, events);
                    },
                    frmStore::kWindowSize, WindowBorder::FixedDialog});
+    specs.insert(
+        QStringLiteral("root|encounters|battle_groups"),
+        EditorSpec{[](RomFile& rom, UserPrompts& prompts, ImageEvents& events) -> QWidget* {
+                       return new frmBattleGroup(rom, prompts, events);
+                   },
+                   frmBattleGroup::kWindowSize, WindowBorder::Sizable});
+    specs.insert(
+        QStringLiteral("root|encounters|encounter_groups"),
+        EditorSpec{[](RomFile& rom, UserPrompts& prompts, ImageEvents& events) -> QWidget* {
+                       return new frmEncounterGroup(rom, prompts, events);
+                   },
+                   frmEncounterGroup::kWindowSize, WindowBorder::Sizable});
+    specs.insert(
+        QStringLiteral("root|encounters|encounter_map"),
+        EditorSpec{[](RomFile& rom, UserPrompts& prompts, ImageEvents& events) -> QWidget* {
+                       return new frmEncounterMap(rom, prompts, events);
+                   },
+                   frmEncounterMap::kWindowSize, WindowBorder::Sizable});
     return specs;
 }
 

@@ -93,13 +93,23 @@ bool frmChanges::refresh()
         row->setToolTip(2, text(change.field->key));
         rows.append(row);
     }
+    for (const encounters::EncounterChange& change : comparison.encounterChanges) {
+        auto* row =
+            new QTreeWidgetItem({text(encounters::setTitle(change.set)),
+                                 QStringLiteral("%1 %2").arg(change.number).arg(text(change.name)),
+                                 text(change.what), text(change.before), text(change.after)});
+        row->setData(0, TableRole, text(change.set));
+        row->setData(0, NumberRole, change.number);
+        row->setData(0, FieldRole, text(change.what));
+        rows.append(row);
+    }
     m_lstChanges->addTopLevelItems(rows);
     m_lstChanges->setUpdatesEnabled(true);
     if (comparison.otherBytes > 0)
         m_lblOtherBytes->setText(text(compare::otherBytesLine(comparison.otherBytes)));
     else
         m_lblOtherBytes->setText(tr("No byte differs outside the tables."));
-    if (comparison.changes.empty())
+    if (comparison.changes.empty() && comparison.encounterChanges.empty())
         m_lstChanges->setToolTip(tr("No field of the tables differs."));
     return true;
 }

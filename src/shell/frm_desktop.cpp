@@ -1,5 +1,7 @@
 #include "shell/frm_desktop.h"
 
+#include "editors/encounters/frm_encounter_map.h"
+
 #include "core/history/image_history.h"
 #include "core/history/step_words.h"
 #include "core/image/checksum.h"
@@ -393,6 +395,12 @@ bool frmDesktop::openRomFile(const std::string& filePath)
     connect(m_events.get(), &ImageEvents::openRequested, this, &frmDesktop::openRom,
             Qt::QueuedConnection);
     connect(m_events.get(), &ImageEvents::tableViewRequested, this, &frmDesktop::openTable);
+    connect(m_events.get(), &ImageEvents::whereRequested, this, [this](int enemy) {
+        const QString key = QStringLiteral("root|encounters|encounter_map");
+        openEditor(key);
+        if (auto* map = qobject_cast<frmEncounterMap*>(editorWindow(key)))
+            map->showWhere(enemy);
+    });
     connect(m_events.get(), &ImageEvents::replacedFileChosen, this, &frmDesktop::openReplacingFile,
             Qt::QueuedConnection);
     const char* recovered = nullptr;
@@ -917,6 +925,11 @@ void frmDesktop::openTable(const QString& tableKey)
 void frmDesktop::openRecord(const QString& table, int number, const QString& field)
 {
     QString key = QStringLiteral("root|") + table;
+    // The encounter data's windows.
+    if (table == QLatin1String("battle_members"))
+        key = QStringLiteral("root|encounters|battle_groups");
+    else if (table == QLatin1String("encounter_groups") || table == QLatin1String("encounter_map"))
+        key = QStringLiteral("root|encounters|") + table;
     if (!m_editorSpecs.contains(key)) {
         openTable(table);
         key = QStringLiteral("table|") + table;

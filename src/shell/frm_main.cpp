@@ -122,6 +122,18 @@ void frmMain::buildTree()
                       QStringLiteral("root|more|") + QString::fromStdString(table.key));
         item->setToolTip(0, QString::fromStdString(table.notes));
     }
+    // Who fights together, how often, and where.
+    auto* encounters = new QTreeWidgetItem(root);
+    encounters->setText(0, tr("Encounters"));
+    encounters->setData(0, kKeyRole, QStringLiteral("root|encounters"));
+    encounters->setIcon(0, moreIcon);
+    for (const auto& [key, text] : {std::pair{"battle_groups", QT_TR_NOOP("Battle Groups")},
+                                    std::pair{"encounter_groups", QT_TR_NOOP("Encounter Groups")},
+                                    std::pair{"encounter_map", QT_TR_NOOP("Encounter Map")}}) {
+        auto* item = new QTreeWidgetItem(encounters);
+        item->setText(0, tr(text));
+        item->setData(0, kKeyRole, QStringLiteral("root|encounters|") + QLatin1String(key));
+    }
     root->setExpanded(true);
 }
 
@@ -135,7 +147,8 @@ bool frmMain::isEditorKey(const QString& key)
 {
     return key == QLatin1String("root|enemies") || key == QLatin1String("root|items") ||
            key == QLatin1String("root|stores") || key == QLatin1String("root|psi") ||
-           key.startsWith(QLatin1String("root|more|"));
+           key.startsWith(QLatin1String("root|more|")) ||
+           key.startsWith(QLatin1String("root|encounters|"));
 }
 
 void frmMain::onNodeClicked(QTreeWidgetItem* item)

@@ -32,6 +32,8 @@ signals:
     void replacedFileChosen(bool keepEdits);
     // A form editor's "Table View": open the table window of this table (its key).
     void tableViewRequested(const QString& table);
+    // "Where Does It Appear" on the enemy editor: the Encounter Map, showing enemy 1 to 230.
+    void whereRequested(int enemy);
 };
 
 } // namespace tervik

@@ -288,7 +288,7 @@ void tst_Desktop::treeHasItsNodes()
                               QStringLiteral("root|stores"), QStringLiteral("root|psi")};
     const QStringList texts = {QStringLiteral("Enemies"), QStringLiteral("Items"),
                                QStringLiteral("Stores"), QStringLiteral("PSI")};
-    QCOMPARE(root->childCount(), 5);
+    QCOMPARE(root->childCount(), 6);
     for (int i = 0; i < 4; ++i) {
         QCOMPARE(root->child(i)->data(0, Qt::UserRole).toString(), keys[i]);
         QCOMPARE(root->child(i)->text(0), texts[i]);
@@ -303,6 +303,22 @@ void tst_Desktop::treeHasItsNodes()
     QCOMPARE(more->child(0)->data(0, Qt::UserRole).toString(),
              QStringLiteral("root|more|battle_actions"));
     QCOMPARE(more->child(11)->text(0), QStringLiteral("Battle Groups"));
+    // "Encounters" after "More Tables", with its three windows.
+    QTreeWidgetItem* encounters = root->child(5);
+    QCOMPARE(encounters->text(0), QStringLiteral("Encounters"));
+    QCOMPARE(encounters->childCount(), 3);
+    const QStringList encounterTexts = {QStringLiteral("Battle Groups"),
+                                        QStringLiteral("Encounter Groups"),
+                                        QStringLiteral("Encounter Map")};
+    const QStringList encounterKeys = {QStringLiteral("root|encounters|battle_groups"),
+                                       QStringLiteral("root|encounters|encounter_groups"),
+                                       QStringLiteral("root|encounters|encounter_map")};
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(encounters->child(i)->text(0), encounterTexts[i]);
+        QCOMPARE(encounters->child(i)->data(0, Qt::UserRole).toString(), encounterKeys[i]);
+        QVERIFY(frmMain::isEditorKey(encounterKeys[i]));
+    }
+    QVERIFY(!frmMain::isEditorKey(QStringLiteral("root|encounters")));
     QVERIFY(f.desktop->treeWindow()->findChild<QObject*>(QStringLiteral("imglstMain")));
     QVERIFY(f.desktop->treeWindow()->LastNodeKey().isEmpty());
     QVERIFY(!f.desktop->treeWindow()->windowIcon().isNull());

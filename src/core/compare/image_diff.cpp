@@ -49,6 +49,15 @@ Comparison compareImages(const ImageSnapshot& reference, const ImageSnapshot& im
         }
     }
 
+    // The encounter data, in its own terms, when both images hold it.
+    result.encounterChanges = encounters::encounterChanges(
+        reference.game(), image.game(), reference.names().enemyNames(), image.names().enemyNames());
+    if (encounters::holdsEncounters(reference.game()) &&
+        encounters::holdsEncounters(image.game())) {
+        for (const auto& [first, end] : encounters::encounterAreas())
+            tableSpans.emplace_back(static_cast<std::size_t>(first), static_cast<std::size_t>(end));
+    }
+
     // Every other byte of the game images; a longer image's extra bytes all differ.
     std::sort(tableSpans.begin(), tableSpans.end());
     const std::vector<Byte>& a = reference.game();
@@ -80,6 +89,19 @@ std::string otherBytesLine(std::uint64_t count)
 {
     return std::to_string(count) + (count == 1 ? " byte differs" : " bytes differ") +
            " outside the tables";
+}
+
+std::vector<std::string> comparisonLines(const Comparison& comparison)
+{
+    std::vector<std::string> lines;
+    lines.reserve(comparison.changes.size() + comparison.encounterChanges.size() + 1);
+    for (const Change& change : comparison.changes)
+        lines.push_back(changeLine(change));
+    for (const encounters::EncounterChange& change : comparison.encounterChanges)
+        lines.push_back(change.line());
+    if (comparison.otherBytes > 0)
+        lines.push_back(otherBytesLine(comparison.otherBytes));
+    return lines;
 }
 
 } // namespace tervik::compare

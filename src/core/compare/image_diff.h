@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/compare/image_snapshot.h"
+#include "core/encounters/encounter_changes.h"
 #include "core/tables/field.h"
 
 #include <cstdint>
@@ -30,8 +31,14 @@ struct Change
 // What changed from a reference image to an image, in the tables' own terms.
 struct Comparison
 {
-    std::vector<Change> changes;  // in table order, then record, then field
+    std::vector<Change> changes; // in table order, then record, then field
+    // The member lists, the encounter groups and the map cells that differ.
+    std::vector<encounters::EncounterChange> encounterChanges;
     std::uint64_t otherBytes = 0; // differing bytes of the game images outside the tables
+    [[nodiscard]] bool same() const
+    {
+        return changes.empty() && encounterChanges.empty() && otherBytes == 0;
+    }
 };
 
 [[nodiscard]] Comparison compareImages(const ImageSnapshot& reference, const ImageSnapshot& image);
@@ -40,5 +47,7 @@ struct Comparison
 [[nodiscard]] std::string changeLine(const Change& change);
 // `3 bytes differ outside the tables`
 [[nodiscard]] std::string otherBytesLine(std::uint64_t count);
+// Every line of a comparison: the fields, the encounter data, then the other bytes.
+[[nodiscard]] std::vector<std::string> comparisonLines(const Comparison& comparison);
 
 } // namespace tervik::compare

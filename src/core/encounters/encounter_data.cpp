@@ -1,8 +1,10 @@
 #include "core/encounters/encounter_data.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
+#include <tuple>
 
 namespace tervik::encounters {
 
@@ -91,11 +93,12 @@ std::vector<MemberList> readMemberLists(std::span<const Byte> game)
         lists.push_back(std::move(l));
     }
     setOwnership(lists, kMemberAreaEnd);
-    // Group 0's list ends with its own end mark: the bytes after it, which no address reaches,
-    // are left alone.
+    // The last 27 bytes before the list that follows group 0's are reached by no address: they
+    // are left alone, and group 0 owns the rest (never less than its list).
     if (!lists.empty() && lists[0].damage.empty() && lists[0].offset != 0)
-        lists[0].owned = std::min<std::int64_t>(
-            lists[0].owned, 3 * static_cast<std::int64_t>(lists[0].members.size()) + 1);
+        lists[0].owned =
+            std::max<std::int64_t>(lists[0].owned - kUnreachedBytes,
+                                   3 * static_cast<std::int64_t>(lists[0].members.size()) + 1);
     return lists;
 }
 
@@ -182,10 +185,13 @@ Plan planMembers(const std::vector<MemberList>& lists, int group,
     }
     const std::int64_t needed = 3 * static_cast<std::int64_t>(members.size()) + 1;
     if (needed > found->owned) {
-        plan.refusals.push_back("Battle group " + std::to_string(group) + " holds at most " +
-                                std::to_string((found->owned - 1) / 3) +
-                                " entries in the bytes its list owns; the lists after it never "
-                                "move.");
+        const std::int64_t fit = (found->owned - 1) / 3;
+        std::string why = "Battle group " + std::to_string(group);
+        why += " holds at most ";
+        why += std::to_string(fit);
+        why += fit == 1 ? " entry" : " entries";
+        why += " in the bytes its list owns; the lists after it never move.";
+        plan.refusals.push_back(std::move(why));
     }
     if (!plan.ok())
         return plan;
@@ -259,22 +265,229 @@ Plan planEncounterGroup(const std::vector<EncounterGroup>& groups, const Encount
     return plan;
 }
 
+namespace {
+std::string enemyName(std::uint16_t enemy, const std::vector<std::string>& enemyNames)
+{
+    return enemy < enemyNames.size() && !enemyNames[enemy].empty()
+               ? enemyNames[enemy]
+               : "enemy " + std::to_string(enemy);
+}
+} // namespace
+
+std::string memberWords(const std::vector<Member>& members,
+                        const std::vector<std::string>& enemyNames)
+{
+    if (members.empty())
+        return "(none)";
+    std::string words;
+    for (const Member& m : members) {
+        if (!words.empty())
+            words += ", ";
+        if (m.count != 1) {
+            words += std::to_string(m.count);
+            words += " x ";
+        }
+        words += enemyName(m.enemy, enemyNames);
+    }
+    return words;
+}
+
 std::string groupWords(const MemberList& list, const std::vector<std::string>& enemyNames)
 {
     char number[8];
     std::snprintf(number, sizeof number, "%03d", list.group);
-    std::string words = std::string(number) + ":";
-    if (!list.damage.empty())
-        return words + " " + list.damage;
-    for (std::size_t k = 0; k < list.members.size(); ++k) {
-        const Member& m = list.members[k];
-        const std::string name = m.enemy < enemyNames.size() && !enemyNames[m.enemy].empty()
-                                     ? enemyNames[m.enemy]
-                                     : "enemy " + std::to_string(m.enemy);
-        words +=
-            (k == 0 ? " " : ", ") + (m.count == 1 ? name : std::to_string(m.count) + " x " + name);
-    }
+    std::string words = number;
+    words += ": ";
+    words += list.damage.empty() ? memberWords(list.members, enemyNames) : list.damage;
     return words;
+}
+
+std::vector<std::string> chanceLines(const EncounterGroup& group,
+                                     const std::vector<MemberList>& lists,
+                                     const std::vector<std::string>& enemyNames)
+{
+    std::vector<std::string> lines;
+    if (!group.damage.empty()) {
+        lines.push_back(group.damage);
+        return lines;
+    }
+    for (const auto& [list, chance, alternative] :
+         {std::tuple{&group.listA, group.chance, false},
+          std::tuple{&group.listB, group.alternativeChance, true}}) {
+        if (chance == 0)
+            continue;
+        for (const Weighted& w : *list) {
+            std::string line;
+            if (w.group < lists.size() && lists[w.group].damage.empty()) {
+                for (const Member& m : lists[w.group].members) {
+                    if (!line.empty())
+                        line += ", ";
+                    line += enemyName(m.enemy, enemyNames);
+                    if (m.count != 1) {
+                        line += " x";
+                        line += std::to_string(m.count);
+                    }
+                }
+            } else {
+                line = "battle group " + std::to_string(w.group);
+            }
+            line += ": ";
+            line += std::to_string(w.weight);
+            line += " in 8 of ";
+            line += std::to_string(chance);
+            line += "%";
+            if (alternative) {
+                line += " while flag ";
+                line += std::to_string(group.eventFlag);
+                line += " is set";
+            }
+            lines.push_back(std::move(line));
+        }
+    }
+    return lines;
+}
+
+std::vector<std::uint16_t> readMap(std::span<const Byte> game)
+{
+    std::vector<std::uint16_t> map;
+    const std::int64_t end = kEncounterMap + 2LL * kMapColumns * kMapRows;
+    if (static_cast<std::int64_t>(game.size()) < end)
+        return map;
+    map.resize(static_cast<std::size_t>(kMapColumns * kMapRows));
+    for (std::size_t k = 0; k < map.size(); ++k) {
+        const auto at = static_cast<std::size_t>(kEncounterMap) + 2 * k;
+        map[k] = static_cast<std::uint16_t>(game[at] | game[at + 1] << 8);
+    }
+    return map;
+}
+
+Plan planMapCells(std::span<const Byte> game, const std::vector<Cell>& cells)
+{
+    Plan plan;
+    plan.step.table = "encounter_map";
+    if (static_cast<std::int64_t>(game.size()) < kEncounterMap + 2LL * kMapColumns * kMapRows) {
+        plan.refusals.push_back("The image ends before the encounter map.");
+        return plan;
+    }
+    // The last value given for a cell counts.
+    std::map<int, std::uint16_t> wanted;
+    for (const Cell& c : cells) {
+        if (c.column < 0 || c.column >= kMapColumns || c.row < 0 || c.row >= kMapRows) {
+            plan.refusals.push_back("Cell " + std::to_string(c.column) + "," +
+                                    std::to_string(c.row) + " is outside the map of 128 x 160.");
+            continue;
+        }
+        if (c.group >= kEncounterGroupCount) {
+            plan.refusals.push_back("Cell " + std::to_string(c.column) + "," +
+                                    std::to_string(c.row) + ": encounter group " +
+                                    std::to_string(c.group) + " does not exist (0-202).");
+            continue;
+        }
+        wanted[c.row * kMapColumns + c.column] = c.group;
+    }
+    if (!plan.ok())
+        return plan;
+    for (const auto& [cell, group] : wanted) {
+        if (mapCell(game, cell % kMapColumns, cell / kMapColumns) == group)
+            continue;
+        const RomPosition at(static_cast<std::int32_t>(513 + kEncounterMap + 2 * cell));
+        // Cells side by side in a row are one write.
+        if (!plan.step.writes.empty()) {
+            PendingWrite& last = plan.step.writes.back();
+            if (last.position + static_cast<std::int32_t>(last.bytes.size()) == at) {
+                last.bytes.push_back(static_cast<Byte>(group));
+                last.bytes.push_back(static_cast<Byte>(group >> 8));
+                plan.step.records.push_back(cell);
+                continue;
+            }
+        }
+        plan.step.writes.push_back(
+            PendingWrite{at, {static_cast<Byte>(group), static_cast<Byte>(group >> 8)}});
+        plan.step.records.push_back(cell);
+    }
+    return plan;
+}
+
+Appearance whereEnemy(std::span<const std::uint16_t> map, const std::vector<MemberList>& lists,
+                      const std::vector<EncounterGroup>& groups, int enemy)
+{
+    Appearance where;
+    std::vector<bool> holds(lists.size(), false);
+    for (const MemberList& l : lists) {
+        if (!l.damage.empty())
+            continue;
+        for (const Member& m : l.members) {
+            if (m.enemy != enemy)
+                continue;
+            where.battleGroups.push_back({l.group, m.count});
+            holds[static_cast<std::size_t>(l.group)] = true;
+            break;
+        }
+    }
+    std::vector<bool> starts(static_cast<std::size_t>(kEncounterGroupCount), false);
+    for (const EncounterGroup& e : groups) {
+        if (!e.damage.empty() || e.number == 0)
+            continue;
+        for (const auto& [list, chance, which] : {std::tuple{&e.listA, e.chance, 'A'},
+                                                  std::tuple{&e.listB, e.alternativeChance, 'B'}}) {
+            if (chance == 0)
+                continue;
+            for (const Weighted& w : *list) {
+                if (w.group >= holds.size() || !holds[w.group])
+                    continue;
+                where.starts.push_back({e.number, which, w.group, w.weight, chance});
+                if (!starts[static_cast<std::size_t>(e.number)]) {
+                    starts[static_cast<std::size_t>(e.number)] = true;
+                    where.encounterGroups.push_back(e.number);
+                }
+            }
+        }
+    }
+    for (std::size_t k = 0; k < map.size(); ++k) {
+        if (map[k] != 0 && map[k] < starts.size() && starts[map[k]])
+            where.cells.push_back(static_cast<int>(k));
+    }
+    return where;
+}
+
+std::uint32_t groupColour(std::uint16_t group)
+{
+    if (group == 0)
+        return 0x202428;
+    // Hues a golden angle apart, so that groups with near numbers differ; saturation and value
+    // in three steps each, never dark.
+    const double hue = std::fmod(group * 137.508, 360.0) / 60.0;
+    const double saturation = 0.55 + 0.15 * (group % 3);
+    const double value = 0.80 + 0.10 * ((group / 3) % 3);
+    const int sector = static_cast<int>(hue) % 6;
+    const double f = hue - std::floor(hue);
+    const double p = value * (1 - saturation);
+    const double q = value * (1 - saturation * f);
+    const double t = value * (1 - saturation * (1 - f));
+    double r = value, g = t, b = p;
+    switch (sector) {
+    case 1:
+        r = q, g = value, b = p;
+        break;
+    case 2:
+        r = p, g = value, b = t;
+        break;
+    case 3:
+        r = p, g = q, b = value;
+        break;
+    case 4:
+        r = t, g = p, b = value;
+        break;
+    case 5:
+        r = value, g = p, b = q;
+        break;
+    default:
+        break;
+    }
+    const auto channel = [](double c) {
+        return static_cast<std::uint32_t>(std::lround(std::clamp(c, 0.0, 1.0) * 255));
+    };
+    return channel(r) << 16 | channel(g) << 8 | channel(b);
 }
 
 } // namespace tervik::encounters

@@ -20,6 +20,8 @@ inline constexpr int kBattleGroupSize = 8;
 inline constexpr std::int64_t kMemberArea = 0x10D52D;
 inline constexpr std::int64_t kMemberAreaEnd = 0x10DFB4; // the first byte after it
 inline constexpr Byte kEndOfMembers = 0xFF;
+// Bytes of the area no address reaches, just before the list that follows group 0's.
+inline constexpr std::int64_t kUnreachedBytes = 27;
 // Encounter groups: 203 four-byte CPU addresses, group n's record at address n.
 inline constexpr std::int64_t kEncounterPointers = 0x10B880;
 inline constexpr int kEncounterGroupCount = 203;
@@ -98,8 +100,63 @@ struct Plan
 [[nodiscard]] Plan planEncounterGroup(const std::vector<EncounterGroup>& groups,
                                       const EncounterGroup& changed);
 
+// The whole map, row-major: cell (column, row) at row * 128 + column.
+[[nodiscard]] std::vector<std::uint16_t> readMap(std::span<const Byte> game);
+struct Cell
+{
+    int column = 0;
+    int row = 0;
+    std::uint16_t group = 0; // the encounter group it is to hold
+};
+// Map cells set: the cells whose value changes, two bytes each, as one step; refused for a
+// cell outside the grid or a group that does not exist (0-202). Nothing is written then.
+[[nodiscard]] Plan planMapCells(std::span<const Byte> game, const std::vector<Cell>& cells);
+// A cell's map position in pixels (its top left corner).
+[[nodiscard]] constexpr int cellPixels(int cell)
+{
+    return cell * kCellPixels;
+}
+
+// Where an enemy can appear: the battle groups that hold it, the encounter-group entries that
+// can start those groups, and the map cells that hold those encounter groups.
+struct Appearance
+{
+    struct InGroup
+    {
+        int group = 0;
+        Byte count = 0; // of the first entry that holds the enemy
+    };
+    struct Start
+    {
+        int encounterGroup = 0;
+        char list = 'A';
+        int battleGroup = 0;
+        Byte weight = 0;
+        Byte chance = 0; // the list's chance, percent
+    };
+    std::vector<InGroup> battleGroups;
+    std::vector<Start> starts;
+    std::vector<int> encounterGroups; // those with a start, ascending
+    std::vector<int> cells;           // row * 128 + column, ascending
+};
+[[nodiscard]] Appearance whereEnemy(std::span<const std::uint16_t> map,
+                                    const std::vector<MemberList>& lists,
+                                    const std::vector<EncounterGroup>& groups, int enemy);
+
+// A stable colour for each encounter group, 0xRRGGBB: none (0) dark, every other group bright
+// enough to tell apart on it.
+[[nodiscard]] std::uint32_t groupColour(std::uint16_t group);
+
 // "012: 2 x Spiteful Crow, Insane Cultist", with the enemy names of the image.
 [[nodiscard]] std::string groupWords(const MemberList& list,
                                      const std::vector<std::string>& enemyNames);
+// The members alone: "2 x Spiteful Crow, Insane Cultist"; "(none)" for an empty list.
+[[nodiscard]] std::string memberWords(const std::vector<Member>& members,
+                                      const std::vector<std::string>& enemyNames);
+// What can appear in a cell of an encounter group, one line per battle group with its chance:
+// "Insane Cultist x2: 3 in 8 of 12%".
+[[nodiscard]] std::vector<std::string> chanceLines(const EncounterGroup& group,
+                                                   const std::vector<MemberList>& lists,
+                                                   const std::vector<std::string>& enemyNames);
 
 } // namespace tervik::encounters

@@ -1,5 +1,7 @@
 #include "core/history/step_words.h"
 
+#include "core/encounters/encounter_changes.h"
+
 #include "core/tables/enemies/enemy_record.h"
 #include "core/tables/items/item_record.h"
 #include "core/tables/psi/psi_names.h"
@@ -99,6 +101,55 @@ void describeSeveralTables(const Entry& entry, const RomFile& rom, const tables:
                                   : std::string());
 }
 
+bool touchesEncounters(const Entry& entry)
+{
+    const RomPosition first(static_cast<std::int32_t>(513 + encounters::kEncounterDataFirst));
+    const RomPosition end(static_cast<std::int32_t>(513 + encounters::kEncounterDataEnd));
+    return std::any_of(entry.spans.begin(), entry.spans.end(), [&](const Span& s) {
+        return s.position < end && first < s.position + static_cast<std::int32_t>(s.after.size());
+    });
+}
+
+// The encounter data a step changed, from the image's bytes now with the step's own bytes put
+// in. Only the stretch that holds the encounter data is read.
+std::vector<encounters::EncounterChange> encounterChangesOf(const Entry& entry, const RomFile& rom,
+                                                            const tables::NameLists& names)
+{
+    const auto first = static_cast<std::size_t>(encounters::kEncounterDataFirst);
+    std::vector<Byte> before(static_cast<std::size_t>(encounters::kEncounterDataEnd));
+    if (!rom.read(RomPosition(static_cast<std::int32_t>(513 + first)),
+                  std::span<Byte>(before).subspan(first))
+             .ok())
+        return {};
+    std::vector<Byte> after = before;
+    patch(before, RomPosition(513), entry.spans, false);
+    patch(after, RomPosition(513), entry.spans, true);
+    return encounters::encounterChanges(before, after, names.enemyNames(), names.enemyNames());
+}
+
+// A step of the encounter data: the member lists, the encounter groups or the map.
+void describeEncounterStep(const Entry& entry, const RomFile& rom, const tables::NameLists& names,
+                           StepWords& words)
+{
+    words.table = encounters::setTitle(entry.table);
+    const std::vector<encounters::EncounterChange> changes = encounterChangesOf(entry, rom, names);
+    if (entry.table == encounters::kMapKey) {
+        words.records = plural(entry.records.size(), "cell", "cells");
+    } else {
+        constexpr std::size_t kNamedRecords = 3;
+        for (std::size_t i = 0; i < entry.records.size() && i <= kNamedRecords; ++i) {
+            if (i == kNamedRecords) {
+                words.records +=
+                    " and " + std::to_string(entry.records.size() - kNamedRecords) + " more";
+                break;
+            }
+            words.records += (i == 0 ? "" : ", ") + std::to_string(entry.records[i]);
+        }
+    }
+    for (const encounters::EncounterChange& c : changes)
+        words.fieldChanges.push_back(c.words(entry.records.size() > 1));
+}
+
 } // namespace
 
 std::string StepWords::changes() const
@@ -147,8 +198,16 @@ StepWords describeStep(const Entry& entry, const RomFile& rom, const tables::Nam
         words.records = "the image's checksum";
         return words;
     }
+    if (encounters::isSetKey(entry.table)) {
+        describeEncounterStep(entry, rom, names, words);
+        return words;
+    }
     if (!table) {
         describeSeveralTables(entry, rom, names, words);
+        if (touchesEncounters(entry)) {
+            for (const encounters::EncounterChange& c : encounterChangesOf(entry, rom, names))
+                words.fieldChanges.push_back(c.set + " " + c.words(true));
+        }
         return words;
     }
     words.table = table->title;
@@ -176,6 +235,39 @@ StepWords describeStep(const Entry& entry, const RomFile& rom, const tables::Nam
             words.fieldChanges.push_back(prefix + field.key + " " +
                                          field.displayText(before, names) + " -> " +
                                          field.displayText(after, names));
+        }
+    }
+    // A battle group's apply writes its member list and its backgrounds beside its record.
+    if (touchesEncounters(entry)) {
+        for (const encounters::EncounterChange& c : encounterChangesOf(entry, rom, names))
+            words.fieldChanges.push_back(c.words(entry.records.size() > 1));
+    }
+    // ... and a record of another table with the same number (its battle backgrounds).
+    const auto touches = [&entry](const tables::TableDescription& t) {
+        const RomPosition first = t.firstRecord;
+        const RomPosition end = first + t.recordSize * t.count;
+        return std::any_of(entry.spans.begin(), entry.spans.end(), [&](const Span& s) {
+            return s.position < end &&
+                   first < s.position + static_cast<std::int32_t>(s.after.size());
+        });
+    };
+    for (const tables::TableDescription* other : tables::allTables()) {
+        if (other == table || !touches(*other))
+            continue;
+        for (const int number : entry.records) {
+            if (number < other->firstNumber || number > other->lastNumber())
+                continue;
+            const auto [before, after] = recordAround(*other, number, entry, rom);
+            for (const tables::Field& field : other->fields) {
+                const auto a = field.bytes(before);
+                const auto b = field.bytes(after);
+                if (std::equal(a.begin(), a.end(), b.begin()))
+                    continue;
+                words.fieldChanges.push_back(
+                    (entry.records.size() > 1 ? std::to_string(number) + " " : std::string()) +
+                    field.key + " " + field.displayText(before, names) + " -> " +
+                    field.displayText(after, names));
+            }
         }
     }
     return words;

@@ -1,5 +1,7 @@
 #include "core/sample/sample_image.h"
 
+#include "core/encounters/encounter_data.h"
+
 #include "core/image/checksum.h"
 #include "core/image/image_facts.h"
 
@@ -130,6 +132,66 @@ void writeEnemies(ImageWriter& out)
     }
 }
 
+// Encounters of our own: every battle group a list of one or two enemies, every encounter
+// group a list or two whose weights add up to 8, and the map in blocks of 8 x 8 cells.
+void writeEncounters(std::span<Byte> game)
+{
+    using namespace encounters;
+    const auto putNumber = [&game](std::int64_t at, std::uint32_t value, int width) {
+        for (int k = 0; k < width; ++k)
+            game[static_cast<std::size_t>(at + k)] = static_cast<Byte>(value >> (8 * k));
+    };
+    std::int64_t at = kMemberArea;
+    for (int g = 0; g < kBattleGroupCount; ++g) {
+        putNumber(kBattleGroups + g * kBattleGroupSize, static_cast<std::uint32_t>(at + kCpuBase),
+                  4);
+        const int entries = g % 5 == 0 ? 2 : 1;
+        for (int k = 0; k < entries; ++k) {
+            putNumber(at, 1 + static_cast<std::uint32_t>((g + k) % 3), 1);
+            putNumber(at + 1, 1 + static_cast<std::uint32_t>((g * 7 + k * 31) % 230), 2);
+            at += 3;
+        }
+        putNumber(at++, kEndOfMembers, 1);
+        if (g == 0)
+            at += 27; // bytes no address reaches, as in the game's own image
+    }
+    at = kEncounterArea;
+    for (int n = 0; n < kEncounterGroupCount; ++n) {
+        putNumber(kEncounterPointers + 4 * n, static_cast<std::uint32_t>(at + kCpuBase), 4);
+        const bool alternative = n % 10 == 5;
+        putNumber(at, alternative ? 100 + static_cast<std::uint32_t>(n) : 0, 2);
+        putNumber(at + 2, n == 0 ? 0 : 5 + static_cast<std::uint32_t>(n % 16), 1);
+        putNumber(at + 3, alternative ? 30 : 0, 1);
+        at += 4;
+        if (n == 0)
+            continue;
+        if (n % 2 == 0) {
+            putNumber(at, 8, 1);
+            putNumber(at + 1, static_cast<std::uint32_t>(n * 2 % kBattleGroupCount), 2);
+            at += 3;
+        } else {
+            putNumber(at, 5, 1);
+            putNumber(at + 1, static_cast<std::uint32_t>(n * 2 % kBattleGroupCount), 2);
+            putNumber(at + 3, 3, 1);
+            putNumber(at + 4, static_cast<std::uint32_t>((n * 2 + 1) % kBattleGroupCount), 2);
+            at += 6;
+        }
+        if (alternative) {
+            putNumber(at, 8, 1);
+            putNumber(at + 1, static_cast<std::uint32_t>((n * 3) % kBattleGroupCount), 2);
+            at += 3;
+        }
+    }
+    for (int row = 0; row < kMapRows; ++row) {
+        for (int column = 0; column < kMapColumns; ++column) {
+            const int block = (row / 8) * (kMapColumns / 8) + column / 8;
+            const int group = (row / 8 + column / 8) % 4 == 0 ? 0 : 1 + block % 202;
+            putNumber(kEncounterMap + 2 * (row * kMapColumns + column),
+                      static_cast<std::uint32_t>(group), 2);
+        }
+    }
+}
+
 } // namespace
 
 std::vector<Byte> buildSampleImage(int mebibytes)
@@ -158,6 +220,7 @@ std::vector<Byte> buildSampleImage(int mebibytes)
     writeItems(out);
     writeStores(out);
     writeEnemies(out);
+    writeEncounters(std::span<Byte>(image).subspan(RomFile::kCopierHeaderSize));
     // The checksum right in the header that counts, as the game's own image has it.
     const std::span<const Byte> game(image.data() + RomFile::kCopierHeaderSize, gameSize);
     const std::int64_t counting = mebibytes > 4 ? kExHiRomHeaderOffset : kHiRomHeaderOffset;

@@ -1,5 +1,7 @@
 #include "core/transfer/table_files.h"
 
+#include "core/encounters/encounter_files.h"
+
 #include "core/codec/ascii_control.h"
 
 #include <csv.h>
@@ -397,7 +399,8 @@ Fit fitOf(const TableDescription& table, const std::vector<std::string>& header,
 }
 
 void planCsv(Planner& planner, std::string_view contents, std::string_view tableKey,
-             bool ignoreUnknown, std::string& tableUsed, ImportPlan& plan)
+             bool ignoreUnknown, std::string& tableUsed, ImportPlan& plan,
+             encounters::EncounterEdits& edits)
 {
     // Every "CSV UTF-8" save of a spreadsheet begins with a byte-order mark.
     if (contents.starts_with("\xEF\xBB\xBF"))
@@ -418,6 +421,32 @@ void planCsv(Planner& planner, std::string_view contents, std::string_view table
     }
     if (csv.rows.empty()) {
         planner.refuse("The file is empty.");
+        return;
+    }
+    // A set of the encounter data: named, or told by its header (the map's 160 rows of 128
+    // numbers have none).
+    std::string set(tableKey);
+    if (set.empty()) {
+        for (const std::string& key : encounterSets()) {
+            std::vector<std::string> header;
+            for (const std::string& cell : csv.rows.front())
+                header.push_back(std::string(trimSpaces(cell)));
+            if (!encounters::csvHeader(key).empty() && header == encounters::csvHeader(key))
+                set = key;
+        }
+        if (set.empty() && csv.rows.front().size() == encounters::kMapColumns &&
+            std::all_of(csv.rows.front().begin(), csv.rows.front().end(), [](const auto& c) {
+                const std::string_view t = trimSpaces(c);
+                return !t.empty() && t.find_first_not_of("0123456789") == std::string_view::npos;
+            }))
+            set = encounters::kMapKey;
+    }
+    if (encounters::isSetKey(set)) {
+        std::vector<std::string> refusals;
+        edits.readCsv(set, csv.rows, csv.lines, refusals);
+        for (std::string& r : refusals)
+            planner.refuse(std::move(r));
+        tableUsed = set;
         return;
     }
     const std::vector<std::string>& header = csv.rows.front();
@@ -532,7 +561,8 @@ void planCsv(Planner& planner, std::string_view contents, std::string_view table
     }
 }
 
-void planJson(Planner& planner, std::string_view contents, std::string& tableUsed)
+void planJson(Planner& planner, std::string_view contents, std::string& tableUsed,
+              encounters::EncounterEdits& edits)
 {
     nlohmann::json document;
     try {
@@ -612,8 +642,15 @@ void planJson(Planner& planner, std::string_view contents, std::string& tableUse
         }
     }
     for (const auto& [key, value] : document["tables"].items()) {
-        if (!tables::findTable(key))
+        if (encounters::isSetKey(key)) {
+            std::vector<std::string> refusals;
+            edits.readJson(key, value, refusals);
+            for (std::string& r : refusals)
+                planner.refuse(std::move(r));
+            used.push_back(key);
+        } else if (!tables::findTable(key)) {
             planner.refuse("There is no table \"" + key + "\".");
+        }
     }
     tableUsed = used.size() == 1 ? used.front() : std::string();
 }
@@ -651,8 +688,21 @@ std::string exportCsv(const compare::ImageSnapshot& image, const TableDescriptio
     return text;
 }
 
+const std::vector<std::string>& encounterSets()
+{
+    static const std::vector<std::string> sets = {
+        encounters::kMembersKey, encounters::kEncounterGroupsKey, encounters::kMapKey};
+    return sets;
+}
+
+std::string exportSetCsv(const compare::ImageSnapshot& image, const std::string& set)
+{
+    return encounters::setCsv(image.game(), set);
+}
+
 std::string exportJson(const compare::ImageSnapshot& image,
-                       const std::vector<const TableDescription*>& tablesToWrite)
+                       const std::vector<const TableDescription*>& tablesToWrite,
+                       const std::vector<std::string>& encounterSetsToWrite)
 {
     nlohmann::ordered_json document;
     document["format"] = "tervik-tables";
@@ -674,6 +724,8 @@ std::string exportJson(const compare::ImageSnapshot& image,
         }
         document["tables"][table->key] = std::move(records);
     }
+    for (const std::string& set : encounterSetsToWrite)
+        document["tables"][set] = encounters::setJson(image.game(), set);
     return document.dump(1, '\t', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
@@ -682,12 +734,32 @@ ImportPlan planImport(const compare::ImageSnapshot& image, std::string_view cont
 {
     ImportPlan plan;
     Planner planner(image, plan);
+    encounters::EncounterEdits edits(image.game());
     std::string tableUsed;
     if (format == Format::Csv)
-        planCsv(planner, contents, tableKey, ignoreUnknownColumns, tableUsed, plan);
+        planCsv(planner, contents, tableKey, ignoreUnknownColumns, tableUsed, plan, edits);
     else
-        planJson(planner, contents, tableUsed);
+        planJson(planner, contents, tableUsed, edits);
+    encounters::EncounterEdits::Planned encounterPlan;
+    if (edits.any()) {
+        encounterPlan = edits.plan();
+        for (std::string& refusal : encounterPlan.refusals)
+            planner.refuse(std::move(refusal));
+    }
     planner.finish(tableUsed);
+    if (!plan.ok() || encounterPlan.writes.empty())
+        return plan;
+    // The encounter data's writes join the tables' in the one step.
+    if (encounters::isSetKey(plan.step.table))
+        plan.step.records = encounterPlan.records;
+    std::vector<PendingWrite> encounterWrites = encounterPlan.writes;
+    const compare::ImageSnapshot before = image.patched(plan.step.writes);
+    const compare::ImageSnapshot after = before.patched(encounterWrites);
+    plan.encounterChanges = encounters::encounterChanges(
+        before.game(), after.game(), before.names().enemyNames(), after.names().enemyNames());
+    for (PendingWrite& w : encounterWrites)
+        plan.step.writes.push_back(std::move(w));
+    plan.step.what = "import";
     return plan;
 }
 
@@ -700,12 +772,26 @@ std::string storeCell(const tables::Field& field, std::string_view text, std::ve
 
 std::string importSummary(const ImportPlan& plan)
 {
-    if (plan.changes.empty())
+    if (plan.changes.empty() && plan.encounterChanges.empty())
         return "No change: the image holds these values already.";
+    std::string text;
     const std::size_t fields = plan.changes.size();
-    return std::to_string(fields) + (fields == 1 ? " field" : " fields") + " in " +
-           std::to_string(plan.changedRecords) +
-           (plan.changedRecords == 1 ? " record" : " records") + " changed.";
+    if (fields > 0) {
+        text += std::to_string(fields) + (fields == 1 ? " field" : " fields") + " in " +
+                std::to_string(plan.changedRecords) +
+                (plan.changedRecords == 1 ? " record" : " records");
+    }
+    if (fields > 0)
+        text += " changed";
+    if (const std::size_t others = plan.encounterChanges.size(); others > 0) {
+        if (!text.empty())
+            text += "; ";
+        text += std::to_string(others);
+        text += others == 1 ? " change" : " changes";
+        text += " to the encounter data";
+    }
+    text += ".";
+    return text;
 }
 
 } // namespace tervik::transfer

@@ -31,9 +31,15 @@ enum class Format
 [[nodiscard]] std::string exportCsv(const compare::ImageSnapshot& image,
                                     const tables::TableDescription& table);
 // {"format": "tervik-tables", "version": 1, "tables": {"enemies": [{"number": 1, ...}, ...]}}:
-// numbers and list fields as JSON numbers, names and text addresses as strings.
+// numbers and list fields as JSON numbers, names and text addresses as strings; then the sets
+// of the encounter data named (battle_members, encounter_groups, encounter_map).
 [[nodiscard]] std::string exportJson(const compare::ImageSnapshot& image,
-                                     const std::vector<const tables::TableDescription*>& tables);
+                                     const std::vector<const tables::TableDescription*>& tables,
+                                     const std::vector<std::string>& encounterSets = {});
+// A set of the encounter data as CSV.
+[[nodiscard]] std::string exportSetCsv(const compare::ImageSnapshot& image, const std::string& set);
+// The keys of the encounter data's sets, in the order files hold them.
+[[nodiscard]] const std::vector<std::string>& encounterSets();
 
 // What an import would do: the records whose bytes change, as one step of the history, and the
 // changes in the words of the comparison; or why it cannot be done.
@@ -41,6 +47,8 @@ struct ImportPlan
 {
     WriteSet step;                        // what = "import"; empty when nothing changes
     std::vector<compare::Change> changes; // in table, record, field order
+    // The member lists, encounter groups and map cells it changes.
+    std::vector<encounters::EncounterChange> encounterChanges;
     std::size_t changedRecords = 0;
     std::vector<std::string> refusals; // at most kShownRefusals, each a whole sentence
     std::size_t refusalCount = 0;      // all of them

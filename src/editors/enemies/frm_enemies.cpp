@@ -124,6 +124,15 @@ frmEnemies::frmEnemies(RomFile& rom, UserPrompts& prompts, ImageEvents& events, 
     buttons->addWidget(tableView);
     connect(tableView, &QPushButton::clicked, this,
             [this] { emit m_events.tableViewRequested(QStringLiteral("enemies")); });
+    auto* where = new QPushButton(tr("Where Does It Appear"), this);
+    where->setObjectName(QStringLiteral("cmdWhere"));
+    where->setToolTip(tr("The Encounter Map, showing where this enemy can appear"));
+    buttons->addWidget(where);
+    connect(where, &QPushButton::clicked, this, [this] {
+        const int shown = m_shownEnemy[static_cast<std::size_t>(StatsPage)];
+        if (shown >= 0)
+            emit m_events.whereRequested(shown + 1);
+    });
     m_apply = new QPushButton(tr("Apply Changes"), this);
     m_apply->setObjectName(QStringLiteral("cmdApply"));
     buttons->addWidget(m_apply);

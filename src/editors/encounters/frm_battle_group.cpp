@@ -1,0 +1,403 @@
+#include "editors/encounters/frm_battle_group.h"
+
+#include "core/tables/field.h"
+#include "core/transfer/table_files.h"
+#include "shell/edit_marks.h"
+#include "shell/editor_support.h"
+#include "shell/form_widgets.h"
+#include "shell/game_text.h"
+#include "shell/image_events.h"
+#include "shell/shell_art.h"
+#include "shell/user_prompts.h"
+#include "shell/value_list.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace tervik {
+
+namespace {
+
+const tables::TableDescription& groupTable()
+{
+    return *tables::findTable("battle_entries");
+}
+
+const tables::TableDescription& layerTable()
+{
+    return *tables::findTable("battle_bg_layers");
+}
+
+std::vector<Byte> readRecord(const RomFile& rom, const tables::TableDescription& table, int number,
+                             RomStatus& status)
+{
+    std::vector<Byte> record(static_cast<std::size_t>(table.recordSize));
+    status = rom.read(table.recordPosition(number), record);
+    return record;
+}
+
+const tables::Field& fieldOf(const tables::TableDescription& table, const char* key)
+{
+    return *table.findField(key);
+}
+
+} // namespace
+
+frmBattleGroup::frmBattleGroup(RomFile& rom, UserPrompts& prompts, ImageEvents& events,
+                               QWidget* parent)
+    : QWidget(parent), m_rom(rom), m_prompts(prompts), m_events(events)
+{
+    setObjectName(QStringLiteral("frmBattleGroup"));
+    setWindowTitle(tr("Battle Groups"));
+    setWindowIcon(programIcon());
+    createWidgets();
+    m_marks = new EditMarks(this);
+    m_marks->pause();
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{m_membersText, m_txtRunAwayFlag, m_txtRunAwayFlagState,
+                                         m_cbLetterbox, m_txtLayer1, m_txtLayer2})
+        m_marks->watch(control);
+    m_members->changed = [this] { onMembersChanged(); };
+    connect(m_cbGroup, &QComboBox::currentIndexChanged, this, &frmBattleGroup::onGroupPicked);
+    connect(m_apply, &QPushButton::clicked, this, &frmBattleGroup::onApply);
+    const auto follow = [this](const QString& table, const QList<int>& numbers) {
+        if (m_applying)
+            return;
+        const bool mine = table == QLatin1String("battle_entries") ||
+                          table == QLatin1String("battle_members") ||
+                          table == QLatin1String("battle_bg_layers") || table.isEmpty();
+        if (table == QLatin1String("enemies") || mine) {
+            reloadRows();
+            if (table == QLatin1String("enemies") || numbers.contains(m_shownGroup) ||
+                table.isEmpty())
+                onGroupPicked(m_shownGroup);
+        }
+    };
+    connect(&m_events, &ImageEvents::recordsChanged, this, follow);
+    connect(&m_events, &ImageEvents::recordsWritten, this, follow);
+    connect(&m_events, &ImageEvents::enemyRenamed, this, [this] { reloadRows(); });
+
+    m_image = readEncounters(m_rom);
+    const QStringList enemies = enemyChoiceRows(m_image);
+    m_members->choices = enemies;
+    reloadRows();
+    m_cbGroup->setCurrentIndex(0);
+    onGroupPicked(0);
+}
+
+void frmBattleGroup::createWidgets()
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(6, 6, 6, 6);
+    m_cbGroup = pickList(this, QStringLiteral("cbGroup"), 40);
+    m_cbGroup->setAccessibleName(tr("Battle group"));
+    outer->addWidget(m_cbGroup);
+
+    auto* membersBox = new QGroupBox(tr("Members"), this);
+    membersBox->setObjectName(QStringLiteral("fraMembers"));
+    auto* membersLayout = new QVBoxLayout(membersBox);
+    auto* membersLabel = new QLabel(tr("Members:"), membersBox);
+    membersLabel->setObjectName(QStringLiteral("lblMembers"));
+    m_membersText = textBox(membersBox, QStringLiteral("txtMembers"));
+    m_membersText->setReadOnly(true);
+    m_membersText->hide(); // holds the grid's members as text, for the edit marks
+    membersLabel->setBuddy(m_membersText);
+    membersLayout->addWidget(membersLabel);
+    m_members = new EntryGrid(membersBox, QStringLiteral("grdMembers"), QStringLiteral("txtCount"),
+                              QStringLiteral("cbMember"), QStringLiteral("cmdAddEntry"),
+                              QStringLiteral("cmdRemoveEntry"), {tr("Count"), tr("Enemy")});
+    m_members->grid->setAccessibleName(tr("Members"));
+    membersLayout->addWidget(m_members->grid, 1);
+    auto* entryButtons = new QHBoxLayout;
+    m_lblRoom = new QLabel(membersBox);
+    m_lblRoom->setObjectName(QStringLiteral("lblRoom"));
+    entryButtons->addWidget(m_lblRoom, 1);
+    entryButtons->addWidget(m_members->add);
+    entryButtons->addWidget(m_members->remove);
+    membersLayout->addLayout(entryButtons);
+    m_lblDamage = new QLabel(membersBox);
+    m_lblDamage->setObjectName(QStringLiteral("lblDamage"));
+    m_lblDamage->setWordWrap(true);
+    membersLayout->addWidget(m_lblDamage);
+    outer->addWidget(membersBox, 1);
+
+    auto* battleBox = new QGroupBox(tr("Battle"), this);
+    battleBox->setObjectName(QStringLiteral("fraBattle"));
+    auto* form = new QFormLayout(battleBox);
+    m_txtRunAwayFlag = textBox(battleBox, QStringLiteral("txtRunAwayFlag"));
+    m_txtRunAwayFlagState = textBox(battleBox, QStringLiteral("txtRunAwayFlagState"));
+    m_cbLetterbox = pickList(battleBox, QStringLiteral("cbLetterboxStyle"), 12);
+    const std::vector<Byte> empty(static_cast<std::size_t>(groupTable().recordSize), 0);
+    setValueRows(m_cbLetterbox,
+                 toQStringList(fieldOf(groupTable(), "letterbox_style").rows(empty, {})));
+    m_txtLayer1 = textBox(battleBox, QStringLiteral("txtLayer1"));
+    m_txtLayer2 = textBox(battleBox, QStringLiteral("txtLayer2"));
+    int element = 0;
+    for (const auto& [text, control] :
+         {std::pair{tr("Run-away flag:"), static_cast<QWidget*>(m_txtRunAwayFlag)},
+          std::pair{tr("Runs away when the flag is:"),
+                    static_cast<QWidget*>(m_txtRunAwayFlagState)},
+          std::pair{tr("Letterbox style:"), static_cast<QWidget*>(m_cbLetterbox)},
+          std::pair{tr("Background layer 1:"), static_cast<QWidget*>(m_txtLayer1)},
+          std::pair{tr("Background layer 2:"), static_cast<QWidget*>(m_txtLayer2)}})
+        form->addRow(fieldLabel(battleBox, element++, text, control), control);
+    outer->addWidget(battleBox);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* tableView = new QPushButton(tr("Table View"), this);
+    tableView->setObjectName(QStringLiteral("cmdTableView"));
+    connect(tableView, &QPushButton::clicked, this,
+            [this] { emit m_events.tableViewRequested(QStringLiteral("battle_entries")); });
+    buttons->addWidget(tableView);
+    m_apply = new QPushButton(tr("Apply Changes"), this);
+    m_apply->setObjectName(QStringLiteral("cmdApply"));
+    buttons->addWidget(m_apply);
+    outer->addLayout(buttons);
+}
+
+void frmBattleGroup::reloadRows()
+{
+    m_image = readEncounters(m_rom);
+    const QStringList rows = battleGroupRows(m_image);
+    const QSignalBlocker block(m_cbGroup);
+    const int current = m_cbGroup->currentIndex();
+    setValueRows(m_cbGroup, rows);
+    m_cbGroup->setCurrentIndex(current < 0 ? 0 : current);
+}
+
+void frmBattleGroup::onGroupPicked(int group)
+{
+    if (group < 0)
+        return;
+    if (!settleBeforePick(
+            m_cbGroup, m_shownGroup, group, m_marks->isModified(), [this] { return onApply(); },
+            m_prompts, this))
+        return;
+    RomStatus status = m_image.status;
+    if (status.ok()) {
+        m_image = readEncounters(m_rom);
+        status = m_image.status;
+    }
+    RomStatus recordRead = RomStatus::success();
+    RomStatus layerRead = RomStatus::success();
+    std::vector<Byte> record = readRecord(m_rom, groupTable(), group, recordRead);
+    std::vector<Byte> layers = readRecord(m_rom, layerTable(), group, layerRead);
+    for (const RomStatus& s : {status, recordRead, layerRead}) {
+        if (!s.ok()) {
+            m_prompts.showError(this, readFailureMessage(m_rom, s));
+            returnToShownRow(m_cbGroup, m_shownGroup);
+            return;
+        }
+    }
+    m_shownGroup = group;
+    m_loadedRecord = record;
+    m_loadedLayers = layers;
+    const encounters::MemberList& list = m_image.lists.at(static_cast<std::size_t>(group));
+    m_loadedMembers = list.members;
+    m_marks->pause();
+    {
+        QList<EntryGrid::Row> rows;
+        for (const encounters::Member& m : list.members)
+            rows.append(EntryGrid::Row{QString::number(m.count), m.enemy - 1});
+        auto changed = std::move(m_members->changed);
+        m_members->setRows(rows);
+        m_members->changed = std::move(changed);
+    }
+    const bool damaged = !list.damage.empty();
+    m_members->grid->setEnabled(!damaged);
+    m_lblDamage->setText(damaged ? QString::fromStdString(list.damage) +
+                                       tr(": this list is not editable.")
+                                 : QString());
+    m_lblDamage->setVisible(damaged);
+    m_txtRunAwayFlag->setText(
+        QString::fromStdString(fieldOf(groupTable(), "run_away_flag").text(record)));
+    m_txtRunAwayFlagState->setText(
+        QString::fromStdString(fieldOf(groupTable(), "run_away_flag_state").text(record)));
+    showValue(m_cbLetterbox,
+              static_cast<int>(fieldOf(groupTable(), "letterbox_style").value(record)));
+    m_txtLayer1->setText(QString::fromStdString(fieldOf(layerTable(), "layer1").text(layers)));
+    m_txtLayer2->setText(QString::fromStdString(fieldOf(layerTable(), "layer2").text(layers)));
+    m_membersText->setText(
+        QString::fromStdString(encounters::memberWords(list.members, m_image.enemyNames)));
+    onMembersChanged();
+    m_marks->loadedAll();
+}
+
+std::vector<encounters::Member> frmBattleGroup::shownMembers(QStringList& refusals) const
+{
+    std::vector<encounters::Member> members;
+    const QList<EntryGrid::Row> rows = m_members->rows();
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        bool ok = false;
+        const uint count = rows[r].number.trimmed().toUInt(&ok);
+        if (!ok || count > 255) {
+            refusals.append(tr("Entry %1: the count \"%2\" is not a number from 0 to 255.")
+                                .arg(r + 1)
+                                .arg(rows[r].number));
+            continue;
+        }
+        members.push_back(encounters::Member{static_cast<Byte>(count),
+                                             static_cast<std::uint16_t>(rows[r].choice + 1)});
+    }
+    return members;
+}
+
+void frmBattleGroup::onMembersChanged()
+{
+    if (m_shownGroup < 0)
+        return;
+    const encounters::MemberList& list = m_image.lists.at(static_cast<std::size_t>(m_shownGroup));
+    const int fit = list.damage.empty() ? static_cast<int>((list.owned - 1) / 3) : 0;
+    const int shown = m_members->grid->rowCount();
+    m_lblRoom->setText(tr("%1 of at most %2 entries").arg(shown).arg(fit));
+    m_members->add->setEnabled(list.damage.empty() && shown < fit);
+    m_members->remove->setEnabled(list.damage.empty() && shown > 0);
+    QStringList refusals;
+    const std::vector<encounters::Member> members = shownMembers(refusals);
+    // What the grid holds, as text: a row that is no member yet still counts as a change.
+    QString text = QString::fromStdString(encounters::memberWords(members, m_image.enemyNames));
+    if (!refusals.isEmpty())
+        text += QStringLiteral(" (") + refusals.join(QLatin1Char(' ')) + QLatin1Char(')');
+    m_membersText->setText(text);
+}
+
+bool frmBattleGroup::onApply()
+{
+    const int group = m_shownGroup;
+    if (group < 0)
+        return false;
+    QStringList refusals;
+    const std::vector<encounters::Member> members = shownMembers(refusals);
+    const EncounterImage now = readEncounters(m_rom);
+    RomStatus recordRead = RomStatus::success();
+    RomStatus layerRead = RomStatus::success();
+    std::vector<Byte> record = readRecord(m_rom, groupTable(), group, recordRead);
+    std::vector<Byte> layers = readRecord(m_rom, layerTable(), group, layerRead);
+    for (const RomStatus& s : {now.status, recordRead, layerRead}) {
+        if (!s.ok()) {
+            m_prompts.showError(this, readFailureMessage(m_rom, s));
+            return false;
+        }
+    }
+    const tables::NameLists names;
+    const auto store = [&](const tables::TableDescription& table, const char* key,
+                           const QString& text, std::vector<Byte>& bytes) {
+        const std::string why =
+            transfer::storeCell(fieldOf(table, key), text.trimmed().toStdString(), bytes, names);
+        if (!why.empty())
+            refusals.append(tr("%1: \"%2\" %3")
+                                .arg(QString::fromStdString(fieldOf(table, key).label), text,
+                                     QString::fromStdString(why)));
+    };
+    std::vector<Byte> newRecord = record;
+    std::vector<Byte> newLayers = layers;
+    store(groupTable(), "run_away_flag", m_txtRunAwayFlag->text(), newRecord);
+    store(groupTable(), "run_away_flag_state", m_txtRunAwayFlagState->text(), newRecord);
+    store(groupTable(), "letterbox_style", QString::number(shownValue(m_cbLetterbox)), newRecord);
+    store(layerTable(), "layer1", m_txtLayer1->text(), newLayers);
+    store(layerTable(), "layer2", m_txtLayer2->text(), newLayers);
+    const encounters::MemberList& nowList = now.lists.at(static_cast<std::size_t>(group));
+    encounters::Plan plan;
+    if (refusals.isEmpty() && members != nowList.members)
+        plan = encounters::planMembers(now.lists, group, members);
+    for (const std::string& r : plan.refusals)
+        refusals.append(QString::fromStdString(r));
+    if (!refusals.isEmpty()) {
+        m_prompts.showError(this,
+                            tr("Nothing was written:\n\n") + refusals.join(QLatin1Char('\n')));
+        return false;
+    }
+    // Another program (or window) changed this group since it was shown.
+    if (record != m_loadedRecord || layers != m_loadedLayers ||
+        nowList.members != m_loadedMembers) {
+        switch (m_prompts.askOverwrite(
+            this, tr("Another program changed battle group %1 in the file since it was shown "
+                     "(it holds %2 now).\n\nWrite Mine writes what the form holds over it. Use "
+                     "the File's shows what the file holds and writes nothing. Cancel writes "
+                     "nothing.")
+                      .arg(group)
+                      .arg(QString::fromStdString(
+                          encounters::memberWords(nowList.members, now.enemyNames))))) {
+        case UserPrompts::OverwriteChoice::WriteMine:
+            break;
+        case UserPrompts::OverwriteChoice::UseFiles:
+            m_marks->loadedAll(); // so that the reload asks nothing
+            onGroupPicked(group);
+            return false;
+        case UserPrompts::OverwriteChoice::Cancel:
+            return false;
+        }
+    }
+    WriteSet step;
+    step.table = "battle_entries";
+    step.records = {group};
+    if (newRecord != record)
+        step.writes.push_back(PendingWrite{groupTable().recordPosition(group), newRecord});
+    if (newLayers != layers)
+        step.writes.push_back(PendingWrite{layerTable().recordPosition(group), newLayers});
+    for (PendingWrite& w : plan.step.writes)
+        step.writes.push_back(std::move(w));
+    m_applying = true;
+    const RomStatus status = m_rom.commit(step);
+    m_applying = false;
+    if (!status.ok()) {
+        reportWriteFailure(m_prompts, this, m_rom, status, m_events);
+        return false;
+    }
+    reloadRows();
+    m_marks->loadedAll();
+    onGroupPicked(group);
+    return true;
+}
+
+bool frmBattleGroup::isModified() const
+{
+    return m_marks->isModified();
+}
+
+bool frmBattleGroup::applyEdits()
+{
+    return onApply();
+}
+
+void frmBattleGroup::discardEdits()
+{
+    m_marks->loadedAll();
+    onGroupPicked(m_shownGroup);
+}
+
+void frmBattleGroup::closeEvent(QCloseEvent* event)
+{
+    if (!settleEdits(*this, m_prompts, this))
+        event->ignore();
+}
+
+void frmBattleGroup::showRecord(int number, const QString& field)
+{
+    if (number >= 0 && number < m_cbGroup->count())
+        m_cbGroup->setCurrentIndex(number);
+    QWidget* focus = m_members->grid;
+    if (field == QLatin1String("run_away_flag"))
+        focus = m_txtRunAwayFlag;
+    else if (field == QLatin1String("run_away_flag_state"))
+        focus = m_txtRunAwayFlagState;
+    else if (field == QLatin1String("letterbox_style"))
+        focus = m_cbLetterbox;
+    else if (field == QLatin1String("layer1"))
+        focus = m_txtLayer1;
+    else if (field == QLatin1String("layer2"))
+        focus = m_txtLayer2;
+    focus->setFocus();
+}
+
+} // namespace tervik

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "editors/encounters/encounter_support.h"
+#include "shell/record_editor.h"
+
+#include <QImage>
+#include <QMap>
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QScrollArea;
+
+namespace tervik {
+
+class EditMarks;
+class ImageEvents;
+class RomFile;
+class UserPrompts;
+
+// The picture of the map's 128 x 160 cells, each a square of zoom pixels in its encounter
+// group's colour. Tells where the mouse is and where it paints.
+class EncounterMapView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit EncounterMapView(QWidget* parent = nullptr);
+
+    void setPicture(const QImage& cells); // one pixel a cell
+    void setZoom(int pixels);
+    [[nodiscard]] int zoom() const { return m_zoom; }
+    void setPaintMode(bool on) { m_painting = on; }
+    // The cell under a point of the view, or -1.
+    [[nodiscard]] int cellAt(QPoint point) const;
+    // The centre of a cell, in the view's coordinates.
+    [[nodiscard]] QPoint centreOf(int cell) const;
+    [[nodiscard]] QSize sizeHint() const override;
+
+signals:
+    void hovered(int cell);
+    void painted(int cell);
+    void zoomRequested(int steps);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    QImage m_cells;
+    int m_zoom = 4;
+    bool m_painting = false;
+    int m_lastHover = -1;
+};
+
+// The Encounter Map: where each encounter group can start a battle, what can appear in a cell,
+// painting cells with an encounter group (applied as one step), and where an enemy appears.
+class frmEncounterMap : public QWidget, public RecordEditor
+{
+    Q_OBJECT
+
+public:
+    static constexpr QSize kWindowSize{900, 720};
+
+    frmEncounterMap(RomFile& rom, UserPrompts& prompts, ImageEvents& events,
+                    QWidget* parent = nullptr);
+
+    // number: a cell, row * 128 + column.
+    void showRecord(int number, const QString& field) override;
+    [[nodiscard]] bool isModified() const override;
+    bool applyEdits() override;
+    void discardEdits() override;
+
+    // Highlights every cell where enemy (1 to 230) can appear and lists its battle groups and
+    // encounter groups; 0 clears it.
+    void showWhere(int enemy);
+    [[nodiscard]] const std::vector<int>& highlighted() const { return m_highlighted; }
+    // What hovering over a cell shows.
+    [[nodiscard]] QString cellText(int cell) const;
+    // Sets a cell to the group chosen to paint with (marked until applied).
+    void paintCell(int cell);
+    [[nodiscard]] EncounterMapView* view() const { return m_view; }
+    // Milliseconds the picture took to build, for the benchmarks.
+    void rebuildPicture();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void reload();
+    void onHovered(int cell);
+    bool onApply();
+    [[nodiscard]] std::uint16_t shownGroup(int cell) const;
+
+    RomFile& m_rom;
+    UserPrompts& m_prompts;
+    ImageEvents& m_events;
+    EditMarks* m_marks = nullptr;
+    EncounterImage m_image;
+    QMap<int, std::uint16_t> m_painted; // cell -> group, not applied yet
+    std::vector<int> m_highlighted;
+    int m_whereEnemy = 0;
+    EncounterMapView* m_view = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QComboBox* m_cbZoom = nullptr;
+    QCheckBox* m_chkPaint = nullptr;
+    QComboBox* m_cbPaintGroup = nullptr;
+    QLineEdit* m_txtPainted = nullptr; // hidden: the painted cells, for the edit marks
+    QLabel* m_lblPainted = nullptr;
+    QLabel* m_lblCell = nullptr;
+    QComboBox* m_cbWhereEnemy = nullptr;
+    QPushButton* m_cmdWhere = nullptr;
+    QListWidget* m_lstWhere = nullptr;
+    QPushButton* m_apply = nullptr;
+    bool m_applying = false;
+};
+
+} // namespace tervik
