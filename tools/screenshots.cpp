@@ -1,5 +1,6 @@
 // Takes the README's pictures on the offscreen platform: tervik-screenshots IMAGE OUTPUT_FOLDER
 // Opens the image, then each editor in turn, and saves a picture of the desktop for each.
+#include "editors/encounters/frm_encounter_map.h"
 #include "shell/frm_desktop.h"
 #include "shell/frm_main.h"
 #include "shell/user_prompts.h"
@@ -56,6 +57,9 @@ int main(int argc, char** argv)
         {"root|items", "items"},
         {"root|stores", "stores"},
         {"root|enemies", "enemies"},
+        {"root|encounters|battle_groups", "battle-groups"},
+        {"root|encounters|encounter_groups", "encounter-groups"},
+        {"root|encounters|encounter_map", "encounter-map"},
     };
     for (const auto& editor : editors) {
         desktop.openEditor(QLatin1String(editor.key));
@@ -66,6 +70,10 @@ int main(int argc, char** argv)
         const int count = pages && QLatin1String(editor.key) == QLatin1String("root|enemies")
                               ? pages->count()
                               : 1;
+        if (auto* map = qobject_cast<tervik::frmEncounterMap*>(window)) {
+            map->showWhere(8);
+            map->showRecord(8 * 128 + 20, QString());
+        }
         for (int page = 0; page < count; ++page) {
             if (pages)
                 pages->setCurrentIndex(page);

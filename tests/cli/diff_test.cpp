@@ -1,16 +1,20 @@
 #include "cli/commands.h"
+#include "core/encounters/map_picture.h"
 #include "core/history/image_history.h"
 #include "core/patch/patch_formats.h"
 #include "core/tables/field.h"
 
+#include "encounter_fixture.h"
 #include "test_image.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <png.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -838,4 +842,150 @@ TEST(EncounterCommands, WhereAnEnemyFights)
     EXPECT_EQ(json.status, 0);
     EXPECT_EQ(nlohmann::json::parse(json.out)["map_cells"], 3);
     EXPECT_EQ(runCli({"encounters", image.path().c_str(), "--enemy", "0"}).status, 2);
+}
+
+namespace {
+
+// A PNG file decoded: its size and its pixels, three bytes each.
+struct Decoded
+{
+    bool ok = false;
+    int width = 0;
+    int height = 0;
+    std::vector<Byte> rgb;
+    [[nodiscard]] std::uint32_t pixel(int x, int y) const
+    {
+        const std::size_t at = 3 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                    static_cast<std::size_t>(x));
+        return static_cast<std::uint32_t>(rgb[at]) << 16 |
+               static_cast<std::uint32_t>(rgb[at + 1]) << 8 | rgb[at + 2];
+    }
+};
+
+Decoded decodePng(const std::string& path)
+{
+    Decoded d;
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return d;
+    image.format = PNG_FORMAT_RGB;
+    d.rgb.resize(PNG_IMAGE_SIZE(image));
+    d.ok = png_image_finish_read(&image, nullptr, d.rgb.data(), 0, nullptr) != 0;
+    d.width = static_cast<int>(image.width);
+    d.height = static_cast<int>(image.height);
+    png_image_free(&image);
+    return d;
+}
+
+} // namespace
+
+// tervik-cli map: a valid PNG of 128 x 160 cells, each in its group's colour; with --enemy the
+// cells where it appears stand out and the others are dimmed.
+TEST(EncounterCommands, TheMapIsAPictureOfItsCells)
+{
+    tervik::testing::EncounterFixture f;
+    tervik::testing::TemporaryFolder folder;
+    const std::string plain = folder.path() + "/map.png";
+    const Ran ran = runCli({"map", f.image.path().c_str(), "--output", plain.c_str()});
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    const Decoded picture = decodePng(plain);
+    ASSERT_TRUE(picture.ok);
+    EXPECT_EQ(picture.width, 128 * 4);
+    EXPECT_EQ(picture.height, 160 * 4);
+    struct Cell
+    {
+        int column, row;
+        std::uint16_t group;
+    };
+    for (const Cell c :
+         {Cell{10, 20, 1}, Cell{11, 20, 1}, Cell{0, 0, 2}, Cell{127, 159, 3}, Cell{50, 50, 0}}) {
+        for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{3, 3}, std::pair{1, 2}})
+            EXPECT_EQ(picture.pixel(c.column * 4 + dx, c.row * 4 + dy),
+                      encounters::groupColour(c.group))
+                << c.column << "," << c.row;
+    }
+    // Enemy 7 appears at (10, 20) and (11, 20) only.
+    const std::string lit = folder.path() + "/crow.png";
+    const Ran crow = runCli(
+        {"map", f.image.path().c_str(), "--output", lit.c_str(), "--enemy", "7", "--scale", "8"});
+    ASSERT_EQ(crow.status, 0) << crow.err;
+    EXPECT_NE(crow.out.find("2 cells where enemy 7 can appear"), std::string::npos) << crow.out;
+    const Decoded highlighted = decodePng(lit);
+    ASSERT_TRUE(highlighted.ok);
+    EXPECT_EQ(highlighted.width, 128 * 8);
+    EXPECT_EQ(highlighted.pixel(10 * 8, 20 * 8), 0xFFFFFFu);
+    EXPECT_EQ(highlighted.pixel(10 * 8 + 4, 20 * 8 + 4), encounters::groupColour(1));
+    EXPECT_EQ(highlighted.pixel(4, 4), encounters::dimmed(encounters::groupColour(2)));
+    // Refusals, each with exit 2 and nothing written.
+    const std::string refused = folder.path() + "/refused.png";
+    for (const std::vector<const char*>& args :
+         {std::vector<const char*>{"map", f.image.path().c_str(), "--output", plain.c_str()},
+          {"map", f.image.path().c_str(), "--output", refused.c_str(), "--enemy", "231"},
+          {"map", f.image.path().c_str(), "--output", refused.c_str(), "--scale", "0"},
+          {"map", "no-such.smc", "--output", refused.c_str()}}) {
+        const Ran r = runCli(args);
+        EXPECT_EQ(r.status, 2) << args[3];
+        EXPECT_FALSE(r.err.empty());
+    }
+    EXPECT_FALSE(std::filesystem::exists(refused));
+    EXPECT_EQ(runCli({"map", f.image.path().c_str(), "--output", plain.c_str(), "--force"}).status,
+              0);
+}
+
+// The encounter data through export, import, diff and the history: an import writes exactly
+// the list's bytes as one step, diff names the change, undo puts every byte back.
+TEST(EncounterCommands, ImportDiffAndUndoOfTheEncounterData)
+{
+    tervik::testing::EncounterFixture f;
+    tervik::testing::TemporaryFolder folder;
+    const std::vector<Byte> original = f.image.bytes();
+    const TestImage reference(original);
+    for (const char* set : {"battle_members", "encounter_groups", "encounter_map"}) {
+        const std::string csv = folder.path() + "/" + set + ".csv";
+        const Ran exported =
+            runCli({"export", f.image.path().c_str(), "--table", set, "--output", csv.c_str()});
+        ASSERT_EQ(exported.status, 0) << exported.err;
+        const Ran back = runCli({"import", f.image.path().c_str(), csv.c_str()});
+        EXPECT_EQ(back.status, 0) << set << ": " << back.err;
+        EXPECT_TRUE(f.image.bytes() == original) << set;
+    }
+    const std::string json = folder.path() + "/members.json";
+    std::ofstream(json) << R"({"tables": {"battle_members": [{"group": 1, "members": [)"
+                           R"({"count": 3, "enemy": 7}, {"count": 1, "enemy": 5}]}]}})";
+    const Ran dry = runCli({"import", f.image.path().c_str(), json.c_str(), "--dry-run"});
+    EXPECT_EQ(dry.status, 0) << dry.err;
+    EXPECT_NE(dry.out.find("battle_members 1 \"3 x Spiteful Crow, Insane Cultist\": members"),
+              std::string::npos)
+        << dry.out;
+    EXPECT_TRUE(f.image.bytes() == original);
+    const Ran imported = runCli({"import", f.image.path().c_str(), json.c_str()});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_NE(imported.out.find("1 change to the encounter data"), std::string::npos)
+        << imported.out;
+    std::vector<std::int32_t> list;
+    for (int k = 0; k < 7; ++k)
+        list.push_back(tervik::testing::EncounterFixture::at(f.list1 + k).value());
+    std::vector<std::int32_t> changed = f.image.changedPositions(original, f.image.bytes());
+    // Only the bytes of group 1's list that differ: 3 x 7 and 1 x 5 then the end mark.
+    EXPECT_EQ(changed, (std::vector<std::int32_t>{list[0], list[4], list[6]}));
+    const Ran diffed = runCli({"diff", reference.path().c_str(), f.image.path().c_str()});
+    EXPECT_EQ(diffed.status, 1);
+    EXPECT_EQ(diffed.out,
+              "battle_members 1 \"3 x Spiteful Crow, Insane Cultist\": members 2 x Spiteful "
+              "Crow, enemy 8, 3 x enemy 9, enemy 230 -> 3 x Spiteful Crow, Insane Cultist\n");
+    const Ran history = runCli({"history", f.image.path().c_str()});
+    EXPECT_NE(history.out.find("Import  Battle Group Members 1: members 2 x Spiteful Crow"),
+              std::string::npos)
+        << history.out;
+    EXPECT_EQ(runCli({"undo", f.image.path().c_str()}).status, 0);
+    EXPECT_TRUE(f.image.bytes() == original);
+    // A refused import writes nothing.
+    std::ofstream(json) << R"({"tables": {"encounter_groups": [{"number": 1, "list_a": [)"
+                           R"({"weight": 4, "battle_group": 1}]}]}})";
+    const Ran refused = runCli({"import", f.image.path().c_str(), json.c_str()});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("add up to 4, not 8"), std::string::npos) << refused.err;
+    EXPECT_TRUE(f.image.bytes() == original);
 }

@@ -155,6 +155,8 @@ std::string setCsv(std::span<const Byte> game, const std::string& key)
                 std::to_string(e.alternativeChance)};
             bool any = false;
             for (const auto& [list, name] : {std::pair{&e.listA, "A"}, std::pair{&e.listB, "B"}}) {
+                if (!e.damage.empty())
+                    break; // what was read of a damaged group is no list
                 for (std::size_t k = 0; k < list->size(); ++k) {
                     std::vector<std::string> cells = head;
                     cells.insert(cells.end(),
@@ -485,6 +487,8 @@ void EncounterEdits::readCsv(const std::string& key,
             continue;
         }
         EncounterGroup changed = m_encounterGroups[static_cast<std::size_t>(g)];
+        if (!changed.damage.empty() && byPosition.empty())
+            continue; // a damaged group as an export writes it: nothing asked
         if (!changed.damage.empty()) {
             refusals.push_back(key + ": encounter group " + std::to_string(g) +
                                " cannot be edited: " + changed.damage + ".");
@@ -559,6 +563,8 @@ EncounterEdits::Planned EncounterEdits::plan() const
         const MemberList& now = m_lists[static_cast<std::size_t>(group)];
         if (now.damage.empty() && now.members == members)
             continue; // unchanged: nothing to write, even where the list could not grow
+        if (!now.damage.empty() && members.empty())
+            continue; // a damaged list as an export writes it: no entries, nothing asked
         take(planMembers(m_lists, group, members));
     }
     for (const auto& [number, changed] : m_groups) {

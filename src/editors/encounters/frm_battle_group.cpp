@@ -102,7 +102,7 @@ void frmBattleGroup::createWidgets()
     m_cbGroup->setAccessibleName(tr("Battle group"));
     outer->addWidget(m_cbGroup);
 
-    auto* membersBox = new QGroupBox(tr("Members"), this);
+    auto* membersBox = new QGroupBox(this);
     membersBox->setObjectName(QStringLiteral("fraMembers"));
     auto* membersLayout = new QVBoxLayout(membersBox);
     auto* membersLabel = new QLabel(tr("Members:"), membersBox);

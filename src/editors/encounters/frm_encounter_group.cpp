@@ -70,7 +70,7 @@ frmEncounterGroup::frmEncounterGroup(RomFile& rom, UserPrompts& prompts, ImageEv
 
     const QString letters[] = {QStringLiteral("A"), QStringLiteral("B")};
     for (int k = 0; k < 2; ++k) {
-        auto* box = new QGroupBox(tr("List %1").arg(letters[k]), this);
+        auto* box = new QGroupBox(this);
         box->setObjectName(QStringLiteral("fraList%1").arg(letters[k]));
         auto* layout = new QVBoxLayout(box);
         auto* label = new QLabel(tr("List %1:").arg(letters[k]), box);

@@ -131,10 +131,14 @@ frmEncounterMap::frmEncounterMap(RomFile& rom, UserPrompts& prompts, ImageEvents
     m_scroll->setWidget(m_view);
     outer->addWidget(m_scroll, 1);
 
-    auto* side = new QVBoxLayout;
-    outer->addLayout(side);
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("fraSide"));
+    panel->setFixedWidth(250);
+    auto* side = new QVBoxLayout(panel);
+    side->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(panel);
     auto* zoomRow = new QHBoxLayout;
-    m_cbZoom = pickList(this, QStringLiteral("cbZoom"), 10);
+    m_cbZoom = pickList(this, QStringLiteral("cbZoom"), 8);
     for (const int z : kZooms)
         m_cbZoom->addItem(tr("%1 px a cell").arg(z), z);
     auto* zoomLabel = new QLabel(tr("&Zoom:"), this);
@@ -146,7 +150,7 @@ frmEncounterMap::frmEncounterMap(RomFile& rom, UserPrompts& prompts, ImageEvents
     m_chkPaint = new QCheckBox(tr("&Paint cells with:"), this);
     m_chkPaint->setObjectName(QStringLiteral("chkPaint"));
     side->addWidget(m_chkPaint);
-    m_cbPaintGroup = pickList(this, QStringLiteral("cbPaintGroup"), 30);
+    m_cbPaintGroup = pickList(this, QStringLiteral("cbPaintGroup"), 16);
     m_cbPaintGroup->setAccessibleName(tr("Encounter group to paint with"));
     side->addWidget(m_cbPaintGroup);
     m_lblPainted = new QLabel(tr("Painted cells:"), this);
@@ -163,12 +167,11 @@ frmEncounterMap::frmEncounterMap(RomFile& rom, UserPrompts& prompts, ImageEvents
     m_lblCell = new QLabel(tr("Point at a cell to see what can appear there."), this);
     m_lblCell->setObjectName(QStringLiteral("lblCell"));
     m_lblCell->setWordWrap(true);
-    m_lblCell->setMinimumWidth(260);
     m_lblCell->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     m_lblCell->setTextInteractionFlags(Qt::TextSelectableByMouse);
     side->addWidget(m_lblCell, 1);
 
-    m_cbWhereEnemy = pickList(this, QStringLiteral("cbWhereEnemy"), 30);
+    m_cbWhereEnemy = pickList(this, QStringLiteral("cbWhereEnemy"), 16);
     m_cbWhereEnemy->setAccessibleName(tr("Enemy"));
     side->addWidget(m_cbWhereEnemy);
     m_cmdWhere = new QPushButton(tr("&Where Does It Appear"), this);

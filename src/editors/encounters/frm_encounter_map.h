@@ -66,7 +66,7 @@ class frmEncounterMap : public QWidget, public RecordEditor
     Q_OBJECT
 
 public:
-    static constexpr QSize kWindowSize{900, 720};
+    static constexpr QSize kWindowSize{790, 640};
 
     frmEncounterMap(RomFile& rom, UserPrompts& prompts, ImageEvents& events,
                     QWidget* parent = nullptr);

@@ -1,65 +1,29 @@
 #include "core/encounters/encounter_data.h"
 
+#include "core/encounters/encounter_changes.h"
+#include "core/encounters/encounter_files.h"
+#include "core/encounters/map_picture.h"
+#include "core/transfer/table_files.h"
+#include "encounter_fixture.h"
 #include "test_image.h"
+
+#include <set>
 
 #include <gtest/gtest.h>
 
 using namespace tervik;
 using namespace tervik::encounters;
+using tervik::testing::EncounterFixture;
 using tervik::testing::TestImage;
 
 namespace {
 
 RomPosition at(std::int64_t gameOffset)
 {
-    return RomPosition(static_cast<std::int32_t>(513 + gameOffset));
+    return EncounterFixture::at(gameOffset);
 }
 
-void putAddress(TestImage& image, std::int64_t where, std::int64_t target)
-{
-    const auto address = static_cast<std::uint32_t>(target + kCpuBase);
-    image.put(at(where), {static_cast<Byte>(address), static_cast<Byte>(address >> 8),
-                          static_cast<Byte>(address >> 16), static_cast<Byte>(address >> 24)});
-}
-
-// Member lists of every shape: group 0 one entry and then 27 bytes no address reaches, group 1
-// four entries, group 2 one entry (the others share it), group 3 an address outside the area,
-// group 4 a list without its end mark at the end of the area.
-struct Built
-{
-    TestImage image;
-    std::int64_t list0 = kMemberArea;
-    std::int64_t list1 = kMemberArea + 4 + 27;
-    std::int64_t list2 = kMemberArea + 4 + 27 + 13;
-    std::int64_t list4 = kMemberAreaEnd - 6;
-    std::int64_t groupA = kEncounterArea;
-    std::int64_t groupB = kEncounterArea + 7;
-    std::int64_t groupC = kEncounterArea + 7 + 13;
-
-    Built()
-    {
-        image.put(at(list0), {1, 1, 0, 0xFF});
-        std::vector<Byte> unreached(27, 0x11);
-        image.put(at(list0 + 4), unreached);
-        image.put(at(list1), {2, 7, 0, 1, 8, 0, 3, 9, 0, 1, 230, 0, 0xFF});
-        image.put(at(list2), {1, 5, 0, 0xFF});
-        image.put(at(list4), {1, 1, 0, 1, 2, 0}); // runs into the end of the area
-        for (int g = 0; g < kBattleGroupCount; ++g) {
-            const std::int64_t target = g == 0 ? list0 : g == 1 ? list1 : g == 4 ? list4 : list2;
-            putAddress(image, kBattleGroups + g * kBattleGroupSize,
-                       g == 3 ? 0x123456 - static_cast<std::int64_t>(kCpuBase) : target);
-        }
-        // Encounter groups: A one list, B both lists, C weights past 8; the rest share A.
-        image.put(at(groupA), {0, 0, 10, 0, 8, 5, 0});
-        image.put(at(groupB), {7, 0, 20, 30, 4, 1, 0, 4, 2, 0, 8, 3, 0});
-        image.put(at(groupC), {0, 0, 5, 0, 3, 1, 0, 3, 2, 0, 4, 3, 0});
-        for (int n = 0; n < kEncounterGroupCount; ++n)
-            putAddress(image, kEncounterPointers + 4 * n,
-                       n == 1   ? groupB
-                       : n == 2 ? groupC
-                                : groupA);
-    }
-};
+using Built = EncounterFixture;
 
 std::span<const Byte> gameOf(const std::vector<Byte>& file)
 {
@@ -143,4 +107,234 @@ TEST(Encounters, ListsChangeInPlaceWithinWhatTheyOwn)
     const Plan fits = planEncounterGroup(groups, changed);
     ASSERT_TRUE(fits.ok()) << fits.refusals.front();
     EXPECT_EQ(fits.step.writes[0].bytes, (std::vector<Byte>{7, 0, 15, 30, 8, 1, 0, 8, 3, 0}));
+}
+
+// Group 0's list may grow back into what it gave up, never into the 27 bytes before the next
+// list, which no address reaches.
+TEST(Encounters, GroupZeroGrowsBackButNeverIntoTheUnreachedBytes)
+{
+    TestImage image;
+    const std::int64_t list0 = kMemberArea;
+    const std::int64_t list1 = kMemberArea + 7 + 27;
+    image.put(at(list0), {1, 1, 0, 2, 2, 0, 0xFF});
+    image.put(at(list0 + 7), std::vector<Byte>(27, 0x11));
+    image.put(at(list1), {1, 5, 0, 0xFF});
+    for (int g = 0; g < kBattleGroupCount; ++g) {
+        const auto address = static_cast<std::uint32_t>((g == 0 ? list0 : list1) + kCpuBase);
+        image.put(at(kBattleGroups + g * kBattleGroupSize),
+                  {static_cast<Byte>(address), static_cast<Byte>(address >> 8),
+                   static_cast<Byte>(address >> 16), static_cast<Byte>(address >> 24)});
+    }
+    std::vector<Byte> file = image.bytes();
+    std::vector<MemberList> lists = readMemberLists(gameOf(file));
+    EXPECT_EQ(lists[0].owned, 7);
+    const Plan shrink = planMembers(lists, 0, {{3, 9}});
+    ASSERT_TRUE(shrink.ok());
+    image.put(shrink.step.writes[0].position, shrink.step.writes[0].bytes);
+    file = image.bytes();
+    lists = readMemberLists(gameOf(file));
+    EXPECT_EQ(lists[0].owned, 7);
+    const Plan back = planMembers(lists, 0, {{3, 9}, {1, 10}});
+    ASSERT_TRUE(back.ok()) << back.refusals.front();
+    EXPECT_EQ(back.step.writes[0].bytes, (std::vector<Byte>{3, 9, 0, 1, 10, 0, 0xFF}));
+    const Plan past = planMembers(lists, 0, {{3, 9}, {1, 10}, {1, 11}});
+    ASSERT_FALSE(past.ok());
+    EXPECT_NE(past.refusals[0].find("holds at most 2 entries"), std::string::npos);
+}
+
+// Where an enemy appears, on the built image whose answer is known.
+TEST(Encounters, WhereAnEnemyAppears)
+{
+    EncounterFixture f;
+    const std::vector<Byte> file = f.image.bytes();
+    const auto game = gameOf(file);
+    const auto lists = readMemberLists(game);
+    const auto groups = readEncounterGroups(game);
+    const auto map = readMap(game);
+    struct Case
+    {
+        int enemy;
+        std::vector<int> battleGroups;
+        std::vector<int> encounterGroups;
+        std::vector<int> cells;
+    };
+    std::vector<int> sharing; // every group that shares group 2's list
+    for (int g = 2; g < kBattleGroupCount; ++g) {
+        if (g != 3 && g != 4)
+            sharing.push_back(g);
+    }
+    std::vector<int> startedByA; // encounter groups 3 to 202 start battle group 5
+    for (int n = 3; n < kEncounterGroupCount; ++n)
+        startedByA.push_back(n);
+    const Case cases[] = {
+        {7, {1}, {1}, {20 * 128 + 10, 20 * 128 + 11}},
+        {230, {1}, {1}, {20 * 128 + 10, 20 * 128 + 11}},
+        {5,
+         sharing,
+         [&] {
+             std::vector<int> all = {1};
+             all.insert(all.end(), startedByA.begin(), startedByA.end());
+             return all;
+         }(),
+         {20 * 128 + 10, 20 * 128 + 11, 159 * 128 + 127}},
+        {1, {0}, {}, {}}, // group 0 is started by nothing (group 4's list is damaged)
+        {100, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        const Appearance where = whereEnemy(map, lists, groups, c.enemy);
+        std::vector<int> battleGroups;
+        for (const auto& in : where.battleGroups)
+            battleGroups.push_back(in.group);
+        EXPECT_EQ(battleGroups, c.battleGroups) << "enemy " << c.enemy;
+        EXPECT_EQ(where.encounterGroups, c.encounterGroups) << "enemy " << c.enemy;
+        EXPECT_EQ(where.cells, c.cells) << "enemy " << c.enemy;
+    }
+    const Appearance crow = whereEnemy(map, lists, groups, 7);
+    ASSERT_EQ(crow.starts.size(), 1u);
+    EXPECT_EQ(crow.starts[0].list, 'A');
+    EXPECT_EQ(crow.starts[0].weight, 4);
+    EXPECT_EQ(crow.starts[0].chance, 20);
+    const std::vector<std::string> names = {
+        "", "", "", "", "", "Insane Cultist", "", "Spiteful Crow"};
+    EXPECT_EQ(
+        chanceLines(groups[1], lists, names),
+        (std::vector<std::string>{"Spiteful Crow x2, enemy 8, enemy 9 x3, enemy 230: 4 in 8 of 20%",
+                                  "Insane Cultist: 4 in 8 of 20%",
+                                  "battle group 3: 8 in 8 of 30% while flag 7 is set"}));
+}
+
+// A paint writes exactly the cells whose value changes, two bytes each, and nothing when a cell
+// or a group is out of range.
+TEST(Encounters, MapCellsWriteExactlyThePaintedCells)
+{
+    EncounterFixture f;
+    const std::vector<Byte> file = f.image.bytes();
+    const auto game = gameOf(file);
+    const std::vector<Cell> cells = {{5, 5, 7}, {6, 5, 7}, {10, 20, 1}, {127, 159, 202}, {5, 5, 8}};
+    const Plan plan = planMapCells(game, cells);
+    ASSERT_TRUE(plan.ok());
+    TestImage painted(file);
+    for (const PendingWrite& w : plan.step.writes)
+        painted.put(w.position, w.bytes);
+    // Each value fits its low byte, so only that byte of each painted cell differs.
+    std::vector<std::int32_t> expected;
+    for (const auto& [column, row] : {std::pair{5, 5}, std::pair{6, 5}, std::pair{127, 159}})
+        expected.push_back(EncounterFixture::cellPosition(column, row).value());
+    EXPECT_EQ(painted.changedPositions(file, painted.bytes()), expected);
+    const std::vector<Byte> after = painted.bytes();
+    EXPECT_EQ(mapCell(gameOf(after), 5, 5), 8); // the last value given counts
+    EXPECT_EQ(mapCell(gameOf(after), 6, 5), 7);
+    EXPECT_EQ(mapCell(gameOf(after), 127, 159), 202);
+    EXPECT_EQ(plan.step.records, (std::vector<int>{5 * 128 + 5, 5 * 128 + 6, 159 * 128 + 127}));
+    for (const Cell& bad : {Cell{128, 0, 1}, Cell{0, 160, 1}, Cell{-1, 0, 1}, Cell{0, 0, 203}}) {
+        const Plan refused = planMapCells(game, {{1, 1, 1}, bad});
+        EXPECT_FALSE(refused.ok());
+        EXPECT_TRUE(refused.step.writes.empty());
+    }
+}
+
+// Colours: none dark, every group its own colour, the same on every call.
+TEST(Encounters, EveryGroupHasAStableColourOfItsOwn)
+{
+    std::set<std::uint32_t> seen;
+    for (int g = 0; g < kEncounterGroupCount; ++g) {
+        const std::uint32_t c = groupColour(static_cast<std::uint16_t>(g));
+        EXPECT_EQ(c, groupColour(static_cast<std::uint16_t>(g)));
+        EXPECT_TRUE(seen.insert(c).second) << "group " << g;
+        const std::uint32_t brightest = std::max({c >> 16 & 0xFF, c >> 8 & 0xFF, c & 0xFF});
+        if (g == 0)
+            EXPECT_LT(brightest, 0x40u);
+        else
+            EXPECT_GE(brightest, 0xC0u) << "group " << g;
+    }
+    const std::vector<std::uint16_t> map(kMapColumns * kMapRows, 1);
+    const std::vector<int> lit = {0};
+    const MapPicture picture = drawMap(map, 4, &lit);
+    EXPECT_EQ(picture.width, 512);
+    EXPECT_EQ(picture.height, 640);
+    EXPECT_EQ(picture.pixel(0, 0), 0xFFFFFFu);      // the highlighted cell's frame
+    EXPECT_EQ(picture.pixel(1, 1), groupColour(1)); // and inside it
+    EXPECT_EQ(picture.pixel(5, 1), dimmed(groupColour(1)));
+}
+
+// The encounter data in table files: an export imported again changes nothing, in JSON and in
+// CSV; a changed file changes exactly what it names; a refusal plans no write.
+TEST(Encounters, FilesRoundTripAndImportInPlace)
+{
+    EncounterFixture f;
+    const auto loaded = compare::ImageSnapshot::load(f.image.path());
+    ASSERT_TRUE(loaded.snapshot) << loaded.error;
+    const compare::ImageSnapshot& image = *loaded.snapshot;
+    const std::string json = transfer::exportJson(image, {}, transfer::encounterSets());
+    const transfer::ImportPlan same = transfer::planImport(image, json, transfer::Format::Json);
+    ASSERT_TRUE(same.ok()) << same.refusals.front();
+    EXPECT_TRUE(same.step.writes.empty());
+    for (const std::string& set : transfer::encounterSets()) {
+        const std::string csv = transfer::exportSetCsv(image, set);
+        for (const std::string_view key : {std::string_view(), std::string_view(set)}) {
+            const transfer::ImportPlan back =
+                transfer::planImport(image, csv, transfer::Format::Csv, key);
+            ASSERT_TRUE(back.ok()) << set << ": " << back.refusals.front();
+            EXPECT_TRUE(back.step.writes.empty()) << set;
+        }
+    }
+    struct Case
+    {
+        const char* name;
+        std::string file;
+        transfer::Format format;
+        std::vector<std::string> changes; // empty: refused
+    };
+    const Case cases[] = {
+        {"members shrink",
+         R"({"tables": {"battle_members": [{"group": 1, "members": [{"count": 4, "enemy": 7}]}]}})",
+         transfer::Format::Json,
+         {"battle_members 1 \"4 x Spiteful Crow\": members 2 x Spiteful Crow, enemy 8, 3 x "
+          "enemy 9, enemy 230 -> 4 x Spiteful Crow"}},
+        {"members past the next list",
+         R"({"tables": {"battle_members": [{"group": 0, "members": [{"count": 1, "enemy": 7},
+            {"count": 1, "enemy": 8}]}]}})",
+         transfer::Format::Json,
+         {}},
+        {"enemy out of range",
+         "group,position,count,enemy\n1,1,1,231\n",
+         transfer::Format::Csv,
+         {}},
+        {"encounter chance",
+         R"({"tables": {"encounter_groups": [{"number": 1, "chance": 25}]}})",
+         transfer::Format::Json,
+         {"encounter_groups 1 \"\": chance 20 -> 25"}},
+        {"weights of 7",
+         "number,event_flag,chance,alternative_chance,list,position,weight,battle_group\n"
+         "1,7,20,30,A,1,4,1\n1,7,20,30,A,2,3,2\n1,7,20,30,B,1,8,3\n",
+         transfer::Format::Csv,
+         {}},
+        {"a damaged group",
+         R"({"tables": {"encounter_groups": [{"number": 2, "chance": 5}]}})",
+         transfer::Format::Json,
+         {}},
+        {"map of 159 rows", R"({"tables": {"encounter_map": []}})", transfer::Format::Json, {}},
+    };
+    for (const Case& c : cases) {
+        const transfer::ImportPlan plan = transfer::planImport(image, c.file, c.format);
+        if (c.changes.empty()) {
+            EXPECT_FALSE(plan.ok()) << c.name;
+            EXPECT_TRUE(plan.step.writes.empty()) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(plan.ok()) << c.name << ": " << plan.refusals.front();
+        std::vector<std::string> lines;
+        for (const EncounterChange& change : plan.encounterChanges)
+            lines.push_back(change.line());
+        EXPECT_EQ(lines, c.changes) << c.name;
+    }
+    // The map in CSV: one cell changed writes its two bytes only.
+    std::string map = transfer::exportSetCsv(image, kMapKey);
+    map.replace(0, 1, "9"); // cell (0, 0): 2 -> 9
+    const transfer::ImportPlan cell = transfer::planImport(image, map, transfer::Format::Csv);
+    ASSERT_TRUE(cell.ok()) << cell.refusals.front();
+    ASSERT_EQ(cell.step.writes.size(), 1u);
+    EXPECT_EQ(cell.step.writes[0].position, EncounterFixture::cellPosition(0, 0));
+    EXPECT_EQ(cell.step.writes[0].bytes, (std::vector<Byte>{9, 0}));
+    EXPECT_EQ(cell.step.table, kMapKey);
 }
