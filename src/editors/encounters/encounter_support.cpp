@@ -136,6 +136,15 @@ void EntryGrid::addRow(const Row& row)
 
 void EntryGrid::setRows(const QList<Row>& rows)
 {
+    // The view deletes the old controls later; until then they must not answer to the names.
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        for (int c = 0; c < 2; ++c) {
+            if (QWidget* old = grid->cellWidget(r, c)) {
+                old->setObjectName(QString());
+                old->blockSignals(true);
+            }
+        }
+    }
     grid->setRowCount(0);
     for (const Row& row : rows)
         addRow(row);

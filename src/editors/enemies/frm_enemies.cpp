@@ -129,7 +129,7 @@ frmEnemies::frmEnemies(RomFile& rom, UserPrompts& prompts, ImageEvents& events, 
     where->setToolTip(tr("The Encounter Map, showing where this enemy can appear"));
     buttons->addWidget(where);
     connect(where, &QPushButton::clicked, this, [this] {
-        const int shown = m_shownEnemy[static_cast<std::size_t>(StatsPage)];
+        const int shown = m_shownEnemy[static_cast<std::size_t>(StatsPage - 1)];
         if (shown >= 0)
             emit m_events.whereRequested(shown + 1);
     });

@@ -1,0 +1,363 @@
+#include "core/encounters/encounter_data.h"
+#include "core/history/image_history.h"
+#include "core/tables/field.h"
+#include "editors/encounters/frm_encounter_map.h"
+#include "encounter_fixture.h"
+#include "window_test.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace tervik;
+using namespace tervik::testing;
+
+// The encounter windows driven by their controls on an image whose encounter data has every
+// shape: what each shows, that an apply without edits writes nothing, that an apply writes
+// exactly the bytes it should as one step that undo takes back, and the refusals.
+class tst_Encounters : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void everyWindowAppliesNothingWithoutEdits();
+    void battleGroupShrinksAndGrowsBackInPlace();
+    void battleGroupFieldsAreOneStep();
+    void battleGroupRefusals();
+    void encounterGroupEditsAndRefusals();
+    void mapPaintWritesExactlyThePaintedCells();
+    void whereDoesItAppear();
+
+private:
+    QWidget* open(const char* key);
+    void click(const char* name);
+    template <typename T> T* control(const char* name) const
+    {
+        T* widget = child<T>(m_window, QLatin1String(name));
+        if (!widget)
+            qFatal("no control %s", name);
+        return widget;
+    }
+    std::vector<std::int32_t> changedSince(const std::vector<Byte>& before) const
+    {
+        return m_fixture->image.changedPositions(before, m_fixture->image.bytes());
+    }
+
+    std::unique_ptr<EncounterFixture> m_fixture;
+    std::unique_ptr<DesktopFixture> m_desktop;
+    QWidget* m_window = nullptr;
+};
+
+void tst_Encounters::init()
+{
+    m_fixture = std::make_unique<EncounterFixture>();
+    m_desktop = std::make_unique<DesktopFixture>();
+    m_desktop->openThroughMenu(qPath(m_fixture->image));
+    QVERIFY(m_desktop->desktop->isImageOpen());
+}
+
+void tst_Encounters::cleanup()
+{
+    m_desktop.reset();
+    m_fixture.reset();
+    m_window = nullptr;
+}
+
+QWidget* tst_Encounters::open(const char* key)
+{
+    m_window = m_desktop->openEditor(QStringLiteral("root|encounters|") + QLatin1String(key));
+    if (!m_window)
+        qFatal("the window %s did not open", key);
+    return m_window;
+}
+
+void tst_Encounters::click(const char* name)
+{
+    QTest::mouseClick(control<QPushButton>(name), Qt::LeftButton);
+}
+
+void tst_Encounters::everyWindowAppliesNothingWithoutEdits()
+{
+    const std::vector<Byte> before = m_fixture->image.bytes();
+    struct Case
+    {
+        const char* key;
+        const char* chooser;
+        std::vector<int> rows;
+    };
+    for (const Case& c : {Case{"battle_groups", "cbGroup", {0, 1, 2, 3, 4, 483}},
+                          Case{"encounter_groups", "cbEncounter", {0, 1, 2, 202}},
+                          Case{"encounter_map", nullptr, {0}}}) {
+        open(c.key);
+        for (const int row : c.rows) {
+            if (c.chooser)
+                control<QComboBox>(c.chooser)->setCurrentIndex(row);
+            QVERIFY2(!m_window->windowTitle().endsWith(QStringLiteral(" *")), c.key);
+            if (control<QPushButton>("cmdApply")->isEnabled())
+                click("cmdApply");
+            QVERIFY2(m_fixture->image.bytes() == before, c.key);
+        }
+    }
+    QVERIFY(m_desktop->prompts.errors.isEmpty());
+    QVERIFY(!m_desktop->desktop->imageHistory()->undoable());
+}
+
+void tst_Encounters::battleGroupShrinksAndGrowsBackInPlace()
+{
+    open("battle_groups");
+    auto* groups = control<QComboBox>("cbGroup");
+    QCOMPARE(groups->count(), encounters::kBattleGroupCount);
+    QCOMPARE(groups->itemText(1),
+             QStringLiteral("001: 2 x Spiteful Crow, enemy 8, 3 x enemy 9, enemy 230"));
+    QCOMPARE(groups->itemText(2), QStringLiteral("002: Insane Cultist"));
+    groups->setCurrentIndex(1);
+    auto* grid = control<QTableWidget>("grdMembers");
+    QCOMPARE(grid->rowCount(), 4);
+    QCOMPARE(control<QLineEdit>("txtCount_0")->text(), QStringLiteral("2"));
+    QCOMPARE(control<QComboBox>("cbMember_0")->currentIndex(), 6); // enemy 7
+    QVERIFY(!control<QPushButton>("cmdAddEntry")->isEnabled());    // 4 of at most 4
+    const std::vector<Byte> original = m_fixture->image.bytes();
+    std::vector<std::int32_t> listBytes;
+    for (int k = 0; k < 13; ++k)
+        listBytes.push_back(EncounterFixture::at(m_fixture->list1 + k).value());
+
+    // Shrink to the first two entries.
+    grid->setCurrentCell(3, 0);
+    click("cmdRemoveEntry");
+    grid->setCurrentCell(2, 0);
+    click("cmdRemoveEntry");
+    QCOMPARE(grid->rowCount(), 2);
+    QVERIFY(m_window->windowTitle().endsWith(QStringLiteral(" *")));
+    QVERIFY(control<QLabel>("lblMembers")->text().endsWith(QLatin1Char('*')));
+    click("cmdApply");
+    QVERIFY2(m_desktop->prompts.errors.isEmpty(),
+             qPrintable(m_desktop->prompts.errors.join(QLatin1Char(10))));
+    for (const std::int32_t p : changedSince(original))
+        QVERIFY(std::find(listBytes.begin(), listBytes.end(), p) != listBytes.end());
+    QCOMPARE(m_fixture->image.bytesAt(EncounterFixture::at(m_fixture->list1), 7),
+             (std::vector<Byte>{2, 7, 0, 1, 8, 0, 0xFF}));
+    QVERIFY(!m_window->windowTitle().endsWith(QStringLiteral(" *")));
+    QCOMPARE(groups->itemText(1), QStringLiteral("001: 2 x Spiteful Crow, enemy 8"));
+
+    // Grow back into what it gave up: two entries, then the add button stops at four.
+    click("cmdAddEntry");
+    click("cmdAddEntry");
+    QVERIFY(!control<QPushButton>("cmdAddEntry")->isEnabled());
+    control<QLineEdit>("txtCount_2")->setText(QStringLiteral("3"));
+    control<QComboBox>("cbMember_2")->setCurrentIndex(8);   // enemy 9
+    control<QComboBox>("cbMember_3")->setCurrentIndex(229); // enemy 230
+    click("cmdApply");
+    QVERIFY(m_desktop->prompts.errors.isEmpty());
+    QVERIFY(m_fixture->image.bytes() == original);
+    // Two steps; undoing both gives the original back too.
+    m_desktop->desktop->undo();
+    m_desktop->desktop->undo();
+    QVERIFY(m_fixture->image.bytes() == original);
+}
+
+void tst_Encounters::battleGroupFieldsAreOneStep()
+{
+    open("battle_groups");
+    control<QComboBox>("cbGroup")->setCurrentIndex(2);
+    const std::vector<Byte> original = m_fixture->image.bytes();
+    control<QLineEdit>("txtRunAwayFlag")->setText(QStringLiteral("300"));
+    control<QLineEdit>("txtRunAwayFlagState")->setText(QStringLiteral("1"));
+    control<QComboBox>("cbLetterboxStyle")->setCurrentIndex(2);
+    control<QLineEdit>("txtLayer1")->setText(QStringLiteral("44"));
+    control<QLineEdit>("txtLayer2")->setText(QStringLiteral("513"));
+    control<QLineEdit>("txtCount_0")->setText(QStringLiteral("4"));
+    click("cmdApply");
+    QVERIFY2(m_desktop->prompts.errors.isEmpty(),
+             qPrintable(m_desktop->prompts.errors.join(QLatin1Char(10))));
+    const tables::TableDescription& groups = *tables::findTable("battle_entries");
+    const tables::TableDescription& layers = *tables::findTable("battle_bg_layers");
+    const RomPosition record = groups.recordPosition(2);
+    const RomPosition layer = layers.recordPosition(2);
+    const std::vector<std::int32_t> expected = {
+        layer.value(),
+        layer.value() + 2,
+        layer.value() + 3,
+        EncounterFixture::at(m_fixture->list2).value(), // shared with the groups after it
+        record.value() + 4,
+        record.value() + 5,
+        record.value() + 6,
+        record.value() + 7};
+    std::vector<std::int32_t> changed = changedSince(original);
+    std::vector<std::int32_t> sorted = expected;
+    std::sort(sorted.begin(), sorted.end());
+    QCOMPARE(changed, sorted);
+    QCOMPARE(m_fixture->image.bytesAt(record + 4, 4), (std::vector<Byte>{44, 1, 1, 2}));
+    QCOMPARE(m_fixture->image.bytesAt(layer, 4), (std::vector<Byte>{44, 0, 1, 2}));
+    m_desktop->desktop->undo(); // one step
+    QVERIFY(m_fixture->image.bytes() == original);
+    QVERIFY(!m_desktop->desktop->imageHistory()->undoable());
+}
+
+void tst_Encounters::battleGroupRefusals()
+{
+    open("battle_groups");
+    auto* groups = control<QComboBox>("cbGroup");
+    const std::vector<Byte> original = m_fixture->image.bytes();
+    struct Case
+    {
+        const char* box;
+        const char* text;
+        const char* said;
+    };
+    groups->setCurrentIndex(1);
+    for (const Case& c :
+         {Case{"txtCount_0", "256", "0 to 255"}, Case{"txtCount_1", "x", "0 to 255"},
+          Case{"txtRunAwayFlag", "70000", "Run"}, Case{"txtLayer1", "-1", "layer"}}) {
+        m_desktop->prompts.errors.clear();
+        const QString before = control<QLineEdit>(c.box)->text();
+        control<QLineEdit>(c.box)->setText(QLatin1String(c.text));
+        click("cmdApply");
+        QCOMPARE(m_desktop->prompts.errors.size(), 1);
+        QVERIFY2(m_desktop->prompts.errors[0].contains(QLatin1String(c.said), Qt::CaseInsensitive),
+                 qPrintable(m_desktop->prompts.errors[0]));
+        QVERIFY(m_fixture->image.bytes() == original);
+        control<QLineEdit>(c.box)->setText(before);
+    }
+    // Damaged lists are shown as such and cannot be edited.
+    for (const int damaged : {3, 4}) {
+        groups->setCurrentIndex(damaged);
+        QVERIFY(!control<QTableWidget>("grdMembers")->isEnabled());
+        QVERIFY(control<QLabel>("lblDamage")->text().startsWith(QStringLiteral("(list damaged")));
+        QVERIFY(!control<QPushButton>("cmdAddEntry")->isEnabled());
+    }
+}
+
+void tst_Encounters::encounterGroupEditsAndRefusals()
+{
+    open("encounter_groups");
+    auto* chooser = control<QComboBox>("cbEncounter");
+    QCOMPARE(chooser->count(), encounters::kEncounterGroupCount);
+    QCOMPARE(chooser->itemText(1), QStringLiteral("001: 20%, 30% while flag 7"));
+    chooser->setCurrentIndex(1);
+    QCOMPARE(control<QLabel>("lblSumA")->text(), QStringLiteral("Weights: 8 of 8"));
+    QCOMPARE(control<QTableWidget>("grdListA")->rowCount(), 2);
+    QCOMPARE(control<QTableWidget>("grdListB")->rowCount(), 1);
+    QCOMPARE(control<QComboBox>("cbBattleGroupB_0")->currentIndex(), 3);
+    const std::vector<Byte> original = m_fixture->image.bytes();
+    // Weights adding up to 7: refused, nothing written.
+    control<QLineEdit>("txtWeightA_1")->setText(QStringLiteral("3"));
+    QVERIFY(control<QLabel>("lblSumA")->text().startsWith(QStringLiteral("Weights: 7 of 8")));
+    click("cmdApply");
+    QCOMPARE(m_desktop->prompts.errors.size(), 1);
+    QVERIFY(m_desktop->prompts.errors[0].contains(QStringLiteral("add up to 7, not 8")));
+    QVERIFY(m_fixture->image.bytes() == original);
+    for (const auto& [box, text] :
+         {std::pair{"txtChance", "101"}, std::pair{"txtEventFlag", "x"}}) {
+        control<QLineEdit>("txtWeightA_1")->setText(QStringLiteral("4"));
+        m_desktop->prompts.errors.clear();
+        const QString before = control<QLineEdit>(box)->text();
+        control<QLineEdit>(box)->setText(QLatin1String(text));
+        click("cmdApply");
+        QCOMPARE(m_desktop->prompts.errors.size(), 1);
+        QVERIFY(m_fixture->image.bytes() == original);
+        control<QLineEdit>(box)->setText(before);
+    }
+    // The chance: one byte.
+    m_desktop->prompts.errors.clear();
+    control<QLineEdit>("txtChance")->setText(QStringLiteral("25"));
+    click("cmdApply");
+    QVERIFY2(m_desktop->prompts.errors.isEmpty(),
+             qPrintable(m_desktop->prompts.errors.join(QLatin1Char(10))));
+    QCOMPARE(changedSince(original),
+             (std::vector<std::int32_t>{EncounterFixture::at(m_fixture->groupB + 2).value()}));
+    QCOMPARE(chooser->itemText(1), QStringLiteral("001: 25%, 30% while flag 7"));
+    // A list in the room the group owns: list A down to one entry of weight 8.
+    control<QTableWidget>("grdListA")->setCurrentCell(1, 0);
+    click("cmdRemoveA");
+    control<QLineEdit>("txtWeightA_0")->setText(QStringLiteral("8"));
+    click("cmdApply");
+    QVERIFY2(m_desktop->prompts.errors.isEmpty(),
+             qPrintable(m_desktop->prompts.errors.join(QLatin1Char(10))));
+    QCOMPARE(m_fixture->image.bytesAt(EncounterFixture::at(m_fixture->groupB), 10),
+             (std::vector<Byte>{7, 0, 25, 30, 8, 1, 0, 8, 3, 0}));
+    m_desktop->desktop->undo();
+    m_desktop->desktop->undo();
+    QVERIFY(m_fixture->image.bytes() == original);
+    // The damaged group 2 cannot be edited.
+    chooser->setCurrentIndex(2);
+    QVERIFY(!control<QPushButton>("cmdApply")->isEnabled());
+    QVERIFY(control<QLabel>("lblDamage")->text().contains(QStringLiteral("add up to 8")));
+}
+
+void tst_Encounters::mapPaintWritesExactlyThePaintedCells()
+{
+    auto* map = qobject_cast<frmEncounterMap*>(open("encounter_map"));
+    QVERIFY(map);
+    const std::vector<Byte> original = m_fixture->image.bytes();
+    QVERIFY(map->cellText(20 * 128 + 10).contains(QStringLiteral("Encounter group 1")));
+    QVERIFY(map->cellText(20 * 128 + 10)
+                .contains(QStringLiteral("Spiteful Crow x2, enemy 8, enemy 9 x3, enemy 230: 4 in "
+                                         "8 of 20%")));
+    QVERIFY(map->cellText(20 * 128 + 10).contains(QStringLiteral("the map from 640, 1280 pixels")));
+    QVERIFY(map->cellText(50).contains(QStringLiteral("No encounters")));
+    control<QComboBox>("cbPaintGroup")->setCurrentIndex(5);
+    auto* paint = control<QCheckBox>("chkPaint");
+    QTest::mouseClick(paint, Qt::LeftButton, Qt::NoModifier, QPoint(8, paint->height() / 2));
+    QVERIFY(control<QCheckBox>("chkPaint")->isChecked());
+    EncounterMapView* view = map->view();
+    const std::vector<int> cells = {4 * 128 + 3, 4 * 128 + 4, 159 * 128 + 127};
+    for (const int cell : cells)
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, view->centreOf(cell));
+    QVERIFY(map->isModified());
+    QVERIFY2(m_window->windowTitle().endsWith(QStringLiteral(" *")),
+             qPrintable(m_window->windowTitle()));
+    QVERIFY(m_fixture->image.bytes() == original); // nothing until applied
+    click("cmdApply");
+    QVERIFY2(m_desktop->prompts.errors.isEmpty(),
+             qPrintable(m_desktop->prompts.errors.join(QLatin1Char(10))));
+    std::vector<std::int32_t> expected;
+    for (const int cell : cells)
+        expected.push_back(EncounterFixture::cellPosition(cell % 128, cell / 128).value());
+    QCOMPARE(changedSince(original), expected);
+    for (const int cell : cells)
+        QCOMPARE(
+            m_fixture->image.bytesAt(EncounterFixture::cellPosition(cell % 128, cell / 128), 2),
+            (std::vector<Byte>{5, 0}));
+    QVERIFY(!m_window->windowTitle().endsWith(QStringLiteral(" *")));
+    m_desktop->desktop->undo(); // one step
+    QVERIFY(m_fixture->image.bytes() == original);
+    QVERIFY(!m_desktop->desktop->imageHistory()->undoable());
+}
+
+void tst_Encounters::whereDoesItAppear()
+{
+    // From the enemy editor: enemy 7 (record 6).
+    QWidget* enemies = m_desktop->openEditor(QStringLiteral("root|enemies"));
+    QVERIFY(enemies);
+    child<QComboBox>(enemies, QStringLiteral("cbEnemy"))->setCurrentIndex(6);
+    QTest::mouseClick(child<QPushButton>(enemies, QStringLiteral("cmdWhere")), Qt::LeftButton);
+    auto* map = qobject_cast<frmEncounterMap*>(
+        m_desktop->desktop->editorWindow(QStringLiteral("root|encounters|encounter_map")));
+    QVERIFY(map);
+    m_window = map;
+    QCOMPARE(map->highlighted(), (std::vector<int>{20 * 128 + 10, 20 * 128 + 11}));
+    auto* list = control<QListWidget>("lstWhere");
+    QStringList rows;
+    for (int r = 0; r < list->count(); ++r)
+        rows.append(list->item(r)->text());
+    QCOMPARE(rows, (QStringList{QStringLiteral("2 map cell(s)"),
+                                QStringLiteral("Battle group 001: 2 x Spiteful Crow, enemy 8, 3 x "
+                                               "enemy 9, enemy 230"),
+                                QStringLiteral("Encounter group 1 list A: battle group 1, 4 in 8 "
+                                               "of 20%")}));
+    // From the map's own chooser: an enemy no group holds.
+    control<QComboBox>("cbWhereEnemy")->setCurrentIndex(99);
+    click("cmdWhere");
+    QVERIFY(map->highlighted().empty());
+    QVERIFY(list->item(list->count() - 1)->text().startsWith(QStringLiteral("No battle group")));
+}
+
+QTEST_MAIN(tst_Encounters)
+#include "tst_encounters.moc"
