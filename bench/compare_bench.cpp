@@ -2,6 +2,8 @@
 // "tervik-cli diff" does it. The core only.
 #include "cli/commands.h"
 #include "core/compare/image_diff.h"
+#include "core/encounters/encounter_data.h"
+#include "core/encounters/map_picture.h"
 #include "core/history/image_history.h"
 #include "core/image/image_facts.h"
 #include "core/patch/patch_formats.h"
@@ -254,6 +256,53 @@ void BM_ExportExperienceTable(benchmark::State& state)
     std::filesystem::remove(path);
 }
 
+// The member lists and encounter groups of a full-size image read, every address checked.
+void BM_ReadEncounterLists(benchmark::State& state)
+{
+    const std::vector<Byte> sample = sample::buildSampleImage();
+    const std::span<const Byte> game = std::span<const Byte>(sample).subspan(512);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(encounters::readMemberLists(game));
+        benchmark::DoNotOptimize(encounters::readEncounterGroups(game));
+    }
+}
+
+// "Where does it appear" for an enemy, from the bytes: lists, groups and map read, then found.
+void BM_WhereEnemyAppears(benchmark::State& state)
+{
+    const std::vector<Byte> sample = sample::buildSampleImage();
+    const std::span<const Byte> game = std::span<const Byte>(sample).subspan(512);
+    std::size_t cells = 0;
+    for (auto _ : state) {
+        const auto where =
+            encounters::whereEnemy(encounters::readMap(game), encounters::readMemberLists(game),
+                                   encounters::readEncounterGroups(game), 8);
+        cells = where.cells.size();
+        benchmark::DoNotOptimize(cells);
+    }
+    state.counters["cells"] = static_cast<double>(cells);
+}
+
+// The map as a PNG file, four pixels a cell, an enemy highlighted.
+void BM_EncounterMapPng(benchmark::State& state)
+{
+    const std::vector<Byte> sample = sample::buildSampleImage();
+    const std::span<const Byte> game = std::span<const Byte>(sample).subspan(512);
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "tervik-bench-map.png").string();
+    for (auto _ : state) {
+        const std::vector<std::uint16_t> map = encounters::readMap(game);
+        const std::vector<int> cells =
+            encounters::whereEnemy(map, encounters::readMemberLists(game),
+                                   encounters::readEncounterGroups(game), 8)
+                .cells;
+        const std::string why = encounters::writePng(
+            encounters::drawMap(map, encounters::kDefaultMapScale, &cells), path);
+        benchmark::DoNotOptimize(why);
+    }
+    std::filesystem::remove(path);
+}
+
 } // namespace
 
 BENCHMARK(BM_ExportExperienceTable)->Unit(benchmark::kMillisecond);
@@ -289,3 +338,6 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     return 0;
 }
+BENCHMARK(BM_ReadEncounterLists)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WhereEnemyAppears)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncounterMapPng)->Unit(benchmark::kMillisecond);

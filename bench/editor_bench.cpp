@@ -3,6 +3,8 @@
 #include "core/history/image_history.h"
 #include "core/image/rom_file.h"
 #include "core/sample/sample_image.h"
+#include "editors/encounters/frm_battle_group.h"
+#include "editors/encounters/frm_encounter_map.h"
 #include "editors/enemies/frm_enemies.h"
 #include "editors/items/frm_items.h"
 #include "editors/stores/frm_store.h"
@@ -338,6 +340,39 @@ void BM_ChangesWindowWith500Differences(benchmark::State& state)
     std::filesystem::remove(path);
 }
 
+// The Encounter Map window: the encounter data read, the picture built and shown.
+void BM_EncounterMapOpen(benchmark::State& state)
+{
+    for (auto _ : state) {
+        frmEncounterMap window(*image->rom, image->prompts, image->events);
+        window.show();
+        QApplication::processEvents();
+    }
+}
+
+// "Where Does It Appear" in the open map window: found, listed and drawn.
+void BM_EncounterMapWhere(benchmark::State& state)
+{
+    frmEncounterMap window(*image->rom, image->prompts, image->events);
+    window.show();
+    QApplication::processEvents();
+    int enemy = 1;
+    for (auto _ : state) {
+        window.showWhere(enemy);
+        enemy = enemy % 230 + 1;
+    }
+}
+
+// The Battle Groups window: 484 groups named by their members, the first shown.
+void BM_BattleGroupOpen(benchmark::State& state)
+{
+    for (auto _ : state) {
+        frmBattleGroup window(*image->rom, image->prompts, image->events);
+        window.show();
+        QApplication::processEvents();
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_TableWindowOpen484)
@@ -386,6 +421,16 @@ BENCHMARK(BM_StoresOpenAndShow)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_StoresPick)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoresApply)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_EncounterMapOpen)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_EncounterMapWhere)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BattleGroupOpen)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
 {

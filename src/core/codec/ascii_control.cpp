@@ -137,15 +137,18 @@ EncodedName EncodeName(std::string_view text, std::size_t fieldLength)
         text,
         [&result](Byte b, std::string_view written) {
             if (b == 0) {
-                result.error = "\"" + std::string(written) + "\" would end the name there";
+                result.error = '"';
+                result.error += written;
+                result.error += "\" would end the name there";
                 return false;
             }
             result.bytes.push_back(b);
             return true;
         },
         [&result](std::string_view character) {
-            result.error =
-                "\"" + std::string(character) + "\" is not a character of the game's text";
+            result.error = '"';
+            result.error += character;
+            result.error += "\" is not a character of the game's text";
             return false;
         });
     if (result.ok() && result.bytes.size() > fieldLength) {

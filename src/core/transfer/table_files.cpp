@@ -256,7 +256,10 @@ private:
 
 std::string inQuotes(std::string_view text)
 {
-    return "\"" + std::string(text) + "\"";
+    std::string quoted = "\"";
+    quoted += text;
+    quoted += '"';
+    return quoted;
 }
 
 // The record of a number, or a refusal.
@@ -681,8 +684,10 @@ std::string exportCsv(const compare::ImageSnapshot& image, const TableDescriptio
     for (int number = table.firstNumber; number <= table.lastNumber(); ++number) {
         const auto record = image.record(table, number);
         text += std::to_string(number);
-        for (const Field& f : table.fields)
-            text += "," + csvCell(f.displayText(record, image.names()));
+        for (const Field& f : table.fields) {
+            text += ',';
+            text += csvCell(f.displayText(record, image.names()));
+        }
         text += "\r\n";
     }
     return text;
