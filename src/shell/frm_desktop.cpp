@@ -240,6 +240,8 @@ void frmDesktop::afterStep(const char* done, bool reloadEditors)
                     all.append(n);
                 emit m_events->recordsChanged(QString::fromStdString(table->key), all);
             }
+            // ... and the windows of the encounter data, which reload whatever they show.
+            emit m_events->recordsChanged(QString(), {});
         }
     }
 }
@@ -946,6 +948,9 @@ QStringList tableTitles()
     QStringList titles;
     for (const tables::TableDescription* t : tables::allTables())
         titles.append(QString::fromStdString(t->title));
+    // Then the encounter data's sets.
+    for (const std::string& set : transfer::encounterSets())
+        titles.append(QString::fromStdString(encounters::setTitle(set)));
     return titles;
 }
 } // namespace
@@ -973,12 +978,24 @@ void frmDesktop::exportTables()
             m_prompts.chooseTable(this, tr("A CSV file holds one table. Which one?"), titles);
         if (chosen < 0)
             return;
-        const tables::TableDescription& table = *tables::allTables().at(chosen);
-        if (!image.snapshot->holds(table)) {
-            m_prompts.showError(this, QString::fromLocal8Bit(image.snapshot->pastTheEnd(table)));
-            return;
+        const auto tableCount = static_cast<int>(tables::allTables().size());
+        if (chosen >= tableCount) {
+            if (!encounters::holdsEncounters(image.snapshot->game())) {
+                m_prompts.showError(this, tr("The image ends before the encounter data."));
+                return;
+            }
+            text = transfer::exportSetCsv(
+                *image.snapshot,
+                transfer::encounterSets().at(static_cast<std::size_t>(chosen - tableCount)));
+        } else {
+            const tables::TableDescription& table = *tables::allTables().at(chosen);
+            if (!image.snapshot->holds(table)) {
+                m_prompts.showError(this,
+                                    QString::fromLocal8Bit(image.snapshot->pastTheEnd(table)));
+                return;
+            }
+            text = transfer::exportCsv(*image.snapshot, table);
         }
-        text = transfer::exportCsv(*image.snapshot, table);
         what = titles.at(chosen);
     } else {
         // Every table the file reaches; those it does not are left out, and said so.
@@ -990,9 +1007,14 @@ void frmDesktop::exportTables()
             else
                 leftOut.append(QString::fromLocal8Bit(image.snapshot->pastTheEnd(*table)));
         }
+        std::vector<std::string> sets = transfer::encounterSets();
+        if (!encounters::holdsEncounters(image.snapshot->game())) {
+            sets.clear();
+            leftOut.append(tr("The encounter data, which the image ends before."));
+        }
         if (!leftOut.isEmpty())
             m_prompts.showError(this, tr("Left out of the export:\n%1").arg(leftOut.join(u'\n')));
-        text = transfer::exportJson(*image.snapshot, held);
+        text = transfer::exportJson(*image.snapshot, held, sets);
     }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
@@ -1076,6 +1098,8 @@ void frmDesktop::importTables()
     QStringList lines;
     for (const compare::Change& change : plan.changes)
         lines.append(QString::fromStdString(compare::changeLine(change)));
+    for (const encounters::EncounterChange& change : plan.encounterChanges)
+        lines.append(QString::fromStdString(change.line()));
     if (!m_prompts.confirmChanges(this,
                                   tr("Importing %1 changes %2")
                                       .arg(QFileInfo(path).fileName(),

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -34,6 +35,7 @@ private slots:
     void encounterGroupEditsAndRefusals();
     void mapPaintWritesExactlyThePaintedCells();
     void whereDoesItAppear();
+    void importAndExportThroughTheProgram();
 
 private:
     QWidget* open(const char* key);
@@ -357,6 +359,56 @@ void tst_Encounters::whereDoesItAppear()
     click("cmdWhere");
     QVERIFY(map->highlighted().empty());
     QVERIFY(list->item(list->count() - 1)->text().startsWith(QStringLiteral("No battle group")));
+}
+
+// File > Import Tables... with a member list: the changes are shown, written as one step, and
+// the open window follows the import and its undo; File > Export Tables... writes the sets.
+void tst_Encounters::importAndExportThroughTheProgram()
+{
+    open("battle_groups");
+    control<QComboBox>("cbGroup")->setCurrentIndex(1);
+    const std::vector<Byte> original = m_fixture->image.bytes();
+    TemporaryFolder folder;
+    const QString json = QString::fromStdString(folder.path()) + QStringLiteral("/members.json");
+    {
+        QFile file(json);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"tables": {"battle_members": [{"group": 1, "members": [)"
+                   R"({"count": 3, "enemy": 5}]}]}})");
+    }
+    m_desktop->prompts.files.enqueue(json);
+    m_desktop->prompts.answerYes = true;
+    m_desktop->desktop->importTables();
+    QVERIFY2(m_desktop->prompts.errors.isEmpty(),
+             qPrintable(m_desktop->prompts.errors.join(QLatin1Char(10))));
+    QCOMPARE(m_desktop->prompts.shownChanges,
+             QStringList{QStringLiteral("battle_members 1 \"3 x Insane Cultist\": members 2 x "
+                                        "Spiteful Crow, enemy 8, 3 x enemy 9, enemy 230 -> 3 x "
+                                        "Insane Cultist")});
+    QCOMPARE(m_fixture->image.bytesAt(EncounterFixture::at(m_fixture->list1), 4),
+             (std::vector<Byte>{3, 5, 0, 0xFF}));
+    QCOMPARE(control<QTableWidget>("grdMembers")->rowCount(), 1);
+    QCOMPARE(control<QComboBox>("cbGroup")->itemText(1), QStringLiteral("001: 3 x Insane Cultist"));
+    m_desktop->desktop->undo();
+    QVERIFY(m_fixture->image.bytes() == original);
+    QCOMPARE(control<QTableWidget>("grdMembers")->rowCount(), 4);
+
+    // Every table's JSON holds the sets; a CSV of one set when chosen.
+    const QString all = QString::fromStdString(folder.path()) + QStringLiteral("/all.json");
+    m_desktop->prompts.files.enqueue(all);
+    m_desktop->desktop->exportTables();
+    QFile exported(all);
+    QVERIFY(exported.open(QIODevice::ReadOnly));
+    const QByteArray text = exported.readAll();
+    for (const char* set : {"\"battle_members\"", "\"encounter_groups\"", "\"encounter_map\""})
+        QVERIFY2(text.contains(set), set);
+    const QString csv = QString::fromStdString(folder.path()) + QStringLiteral("/map.csv");
+    m_desktop->prompts.files.enqueue(csv);
+    m_desktop->prompts.tableAnswer = static_cast<int>(tables::allTables().size()) + 2;
+    m_desktop->desktop->exportTables();
+    QFile map(csv);
+    QVERIFY(map.open(QIODevice::ReadOnly));
+    QCOMPARE(map.readAll().count('\n'), 160);
 }
 
 QTEST_MAIN(tst_Encounters)
