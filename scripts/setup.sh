@@ -28,3 +28,11 @@ tervik_install() {
 }
 
 tervik_install "${tervik_packages[@]}"
+
+# The fuzz build's clang and libFuzzer (its runtime is a package of its own on Debian 12, part of
+# clang's on others): installed where the distribution has them; the fuzz step says when not.
+tervik_fuzz_packages=()
+for package in clang libclang-rt-dev; do
+  apt-cache show "$package" >/dev/null 2>&1 && tervik_fuzz_packages+=("$package")
+done
+[ ${#tervik_fuzz_packages[@]} -gt 0 ] && tervik_install "${tervik_fuzz_packages[@]}"

@@ -377,7 +377,7 @@ Plan planMapCells(std::span<const Byte> game, const std::vector<Cell>& cells)
                                     std::to_string(c.row) + " is outside the map of 128 x 160.");
             continue;
         }
-        if (c.group >= kEncounterGroupCount) {
+        if (c.group >= kEncounterGroupCount && mapCell(game, c.column, c.row) != c.group) {
             plan.refusals.push_back("Cell " + std::to_string(c.column) + "," +
                                     std::to_string(c.row) + ": encounter group " +
                                     std::to_string(c.group) + " does not exist (0-202).");

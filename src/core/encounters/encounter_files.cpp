@@ -224,11 +224,11 @@ void EncounterEdits::readJson(const std::string& key, const nlohmann::json& valu
             }
             for (int column = 0; column < kMapColumns; ++column) {
                 const auto n = numberInJson(cells[static_cast<std::size_t>(column)]);
-                if (!n || *n >= static_cast<std::uint32_t>(kEncounterGroupCount)) {
+                if (!n || *n > 0xFFFF) {
                     refusals.push_back(key + " row " + std::to_string(row) + " column " +
                                        std::to_string(column) + ": " +
                                        cells[static_cast<std::size_t>(column)].dump() +
-                                       " is not an encounter group from 0 to 202.");
+                                       " is not a number from 0 to 65535.");
                     continue;
                 }
                 m_cells.push_back({column, row, static_cast<std::uint16_t>(*n)});
@@ -281,9 +281,9 @@ void EncounterEdits::readJson(const std::string& key, const nlohmann::json& valu
                            "a count from 0 to 255");
                     continue;
                 }
-                if (e < 1 || e > 230) {
+                if (e < 0 || e > 0xFFFF) {
                     refuse("enemy", m.is_object() && m.contains("enemy") ? m["enemy"] : m,
-                           "an enemy from 1 to 230");
+                           "a number from 0 to 65535");
                     continue;
                 }
                 list.push_back({static_cast<Byte>(c), static_cast<std::uint16_t>(e)});
@@ -303,7 +303,7 @@ void EncounterEdits::readJson(const std::string& key, const nlohmann::json& valu
                 continue;
             if (k == "event_flag" || k == "chance" || k == "alternative_chance") {
                 const auto x = numberInJson(v);
-                const std::uint32_t most = k == "event_flag" ? 0xFFFF : 100;
+                const std::uint32_t most = k == "event_flag" ? 0xFFFF : 255;
                 if (!x || *x > most) {
                     refuse(k, v, "a number from 0 to " + std::to_string(most));
                     continue;
@@ -324,8 +324,8 @@ void EncounterEdits::readJson(const std::string& key, const nlohmann::json& valu
                 for (const nlohmann::json& w : v) {
                     const std::int64_t weight = memberOf(w, "weight");
                     const std::int64_t group = memberOf(w, "battle_group");
-                    if (weight < 1 || weight > 8 || group < 0 || group >= kBattleGroupCount) {
-                        refuse(k, w, "a weight from 1 to 8 and a battle group from 0 to 483");
+                    if (weight < 0 || weight > 255 || group < 0 || group > 0xFFFF) {
+                        refuse(k, w, "a weight from 0 to 255 and a battle group from 0 to 65535");
                         continue;
                     }
                     list.push_back({static_cast<Byte>(weight), static_cast<std::uint16_t>(group)});
@@ -377,10 +377,9 @@ void EncounterEdits::readCsv(const std::string& key,
             for (int column = 0; column < kMapColumns; ++column) {
                 const std::string& cell = rows[r][static_cast<std::size_t>(column)];
                 const auto n = numberInCell(cell);
-                if (!n || *n >= static_cast<std::uint32_t>(kEncounterGroupCount)) {
+                if (!n || *n > 0xFFFF) {
                     refusals.push_back(lineOf(r) + " column " + std::to_string(column) + ": " +
-                                       inQuotes(cell) +
-                                       " is not an encounter group from 0 to 202.");
+                                       inQuotes(cell) + " is not a number from 0 to 65535.");
                     continue;
                 }
                 m_cells.push_back({column, row, static_cast<std::uint16_t>(*n)});
@@ -477,9 +476,9 @@ void EncounterEdits::readCsv(const std::string& key,
                 if (!c || *c > 255)
                     refusals.push_back(lineOf(r) + " count: " + inQuotes(cell(rows[r], "count")) +
                                        " is not a count from 0 to 255.");
-                else if (!e || *e < 1 || *e > 230)
+                else if (!e || *e > 0xFFFF)
                     refusals.push_back(lineOf(r) + " enemy: " + inQuotes(cell(rows[r], "enemy")) +
-                                       " is not an enemy from 1 to 230.");
+                                       " is not a number from 0 to 65535.");
                 else
                     list.push_back({static_cast<Byte>(*c), static_cast<std::uint16_t>(*e)});
             }
@@ -503,8 +502,8 @@ void EncounterEdits::readCsv(const std::string& key,
                 continue;
             headRead = true;
             for (const auto& [name, most] :
-                 {std::pair{"event_flag", 0xFFFFu}, std::pair{"chance", 100u},
-                  std::pair{"alternative_chance", 100u}}) {
+                 {std::pair{"event_flag", 0xFFFFu}, std::pair{"chance", 255u},
+                  std::pair{"alternative_chance", 255u}}) {
                 const std::string text = cell(rows[r], name);
                 if (empty(text))
                     continue;
@@ -533,13 +532,13 @@ void EncounterEdits::readCsv(const std::string& key,
             }
             const auto w = numberInCell(cell(rows[r], "weight"));
             const auto b = numberInCell(cell(rows[r], "battle_group"));
-            if (!w || *w < 1 || *w > 8)
+            if (!w || *w > 255)
                 refusals.push_back(lineOf(r) + " weight: " + inQuotes(cell(rows[r], "weight")) +
-                                   " is not a weight from 1 to 8.");
-            else if (!b || *b >= static_cast<std::uint32_t>(kBattleGroupCount))
+                                   " is not a number from 0 to 255.");
+            else if (!b || *b > 0xFFFF)
                 refusals.push_back(lineOf(r) +
                                    " battle_group: " + inQuotes(cell(rows[r], "battle_group")) +
-                                   " is not a battle group from 0 to 483.");
+                                   " is not a number from 0 to 65535.");
             else
                 (where.first == 'A' ? changed.listA : changed.listB)
                     .push_back({static_cast<Byte>(*w), static_cast<std::uint16_t>(*b)});

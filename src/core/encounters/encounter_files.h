@@ -28,6 +28,9 @@ namespace tervik::encounters {
 
 // What a file asks of the encounter data, gathered from its entries and checked as a whole when
 // planned: each named list is replaced by the file's list; the rest keep the image's values.
+// Reading takes any value its bytes can hold; the game's rules (enemies 1-230, weights adding up
+// to 8, groups that exist) are checked by the plans, for what changes: an export of an image
+// that holds a value outside them imports back without a refusal.
 class EncounterEdits
 {
 public:

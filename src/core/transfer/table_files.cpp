@@ -570,7 +570,8 @@ void planJson(Planner& planner, std::string_view contents, std::string& tableUse
     nlohmann::json document;
     try {
         document = nlohmann::json::parse(contents);
-    } catch (const nlohmann::json::parse_error& error) {
+    } catch (const nlohmann::json::exception& error) {
+        // Not only a syntax error: a number too large for a double (1e400) is refused too.
         planner.refuse(std::string("The file is not JSON: ") + error.what() + ".");
         return;
     }
