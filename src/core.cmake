@@ -81,6 +81,8 @@ add_library(tervik_core STATIC
     src/core/encounters/encounter_files.cpp
     src/core/encounters/map_picture.h
     src/core/encounters/map_picture.cpp
+    src/core/links/link_index.h
+    src/core/links/link_index.cpp
     src/core/patch/patch_formats.h
     src/core/patch/patch_formats.cpp
     src/core/patch/patch_plan.h
@@ -107,7 +109,8 @@ target_link_libraries(tervik-sample PRIVATE tervik_core CLI11::CLI11)
 # The command-line program: the core and nothing of Qt.
 add_library(tervik_cli_commands STATIC src/cli/commands.h src/cli/commands.cpp
     src/cli/image_access.h src/cli/image_access.cpp src/cli/history_commands.cpp
-    src/cli/image_commands.cpp src/cli/patch_commands.cpp src/cli/encounter_commands.cpp)
+    src/cli/image_commands.cpp src/cli/patch_commands.cpp src/cli/encounter_commands.cpp
+    src/cli/link_commands.cpp)
 target_compile_definitions(tervik_cli_commands PRIVATE TERVIK_VERSION="${PROJECT_VERSION}")
 target_link_libraries(tervik_cli_commands PUBLIC tervik_core PRIVATE CLI11::CLI11
                       nlohmann_json::nlohmann_json)

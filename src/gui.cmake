@@ -44,6 +44,8 @@ add_library(tervik_gui STATIC
     src/editors/items/frm_items.cpp
     src/editors/stores/frm_store.h
     src/editors/stores/frm_store.cpp
+    src/shell/used_by_panel.h
+    src/shell/used_by_panel.cpp
     src/editors/encounters/encounter_support.h
     src/editors/encounters/encounter_support.cpp
     src/editors/encounters/frm_battle_group.h

@@ -3,6 +3,7 @@
 
 #include "core/compare/image_diff.h"
 #include "core/encounters/map_picture.h"
+#include "core/links/link_index.h"
 #include "core/transfer/table_files.h"
 
 #include <CLI/CLI.hpp>
@@ -165,7 +166,7 @@ int importTables(const std::string& imagePath, const std::string& file,
 }
 
 int diff(const std::string& referencePath, const std::string& imagePath, bool json,
-         std::ostream& out, std::ostream& err)
+         std::ostream& out, std::ostream& err, bool impact)
 {
     const auto reference = loadImage(referencePath, err);
     if (!reference)
@@ -174,6 +175,17 @@ int diff(const std::string& referencePath, const std::string& imagePath, bool js
     if (!image)
         return kExitRefused;
     const compare::Comparison comparison = compare::compareImages(*reference, *image);
+    // --impact: how many places of the image use each changed record.
+    links::LinkIndex index;
+    if (impact)
+        index.build(links::LinkIndex::readerOf(image->game()));
+    const auto usedBy = [&index](const std::string& table, int number) {
+        return links::LinkIndex::isTarget(table) ? std::optional(index.countOf(table, number))
+                                                 : std::nullopt;
+    };
+    const auto impactLine = [](std::size_t count) {
+        return "  used in " + std::to_string(count) + (count == 1 ? " place" : " places");
+    };
 
     if (json) {
         nlohmann::ordered_json document;
@@ -196,19 +208,51 @@ int diff(const std::string& referencePath, const std::string& imagePath, bool js
                 row["reference"] = change.reference;
                 row["image"] = change.image;
             }
+            if (impact) {
+                if (const auto count = usedBy(change.table->key, change.number))
+                    row["used_by"] = *count;
+            }
             document["changes"].push_back(std::move(row));
         }
         for (const encounters::EncounterChange& c : comparison.encounterChanges) {
-            document["changes"].push_back({{"table", c.set},
-                                           {"number", c.number},
-                                           {"name", c.name},
-                                           {"field", c.what},
-                                           {"reference", c.before},
-                                           {"image", c.after}});
+            nlohmann::ordered_json row = {{"table", c.set},        {"number", c.number},
+                                          {"name", c.name},        {"field", c.what},
+                                          {"reference", c.before}, {"image", c.after}};
+            if (impact) {
+                if (const auto count = usedBy(c.set, c.number))
+                    row["used_by"] = *count;
+            }
+            document["changes"].push_back(std::move(row));
         }
         document["other_bytes"] = comparison.otherBytes;
         // Bytes that are not UTF-8 cannot come from the codecs; replace rather than throw.
         out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    } else if (impact) {
+        // After each changed record's lines, the places that use it.
+        for (std::size_t k = 0; k < comparison.changes.size(); ++k) {
+            const compare::Change& c = comparison.changes[k];
+            out << compare::changeLine(c) << "\n";
+            const bool last = k + 1 == comparison.changes.size() ||
+                              comparison.changes[k + 1].table != c.table ||
+                              comparison.changes[k + 1].number != c.number;
+            if (last) {
+                if (const auto count = usedBy(c.table->key, c.number))
+                    out << impactLine(*count) << "\n";
+            }
+        }
+        for (std::size_t k = 0; k < comparison.encounterChanges.size(); ++k) {
+            const encounters::EncounterChange& c = comparison.encounterChanges[k];
+            out << c.line() << "\n";
+            const bool last = k + 1 == comparison.encounterChanges.size() ||
+                              comparison.encounterChanges[k + 1].set != c.set ||
+                              comparison.encounterChanges[k + 1].number != c.number;
+            if (last) {
+                if (const auto count = usedBy(c.set, c.number))
+                    out << impactLine(*count) << "\n";
+            }
+        }
+        if (comparison.otherBytes > 0)
+            out << compare::otherBytesLine(comparison.otherBytes) << "\n";
     } else {
         for (const std::string& line : compare::comparisonLines(comparison))
             out << line << "\n";
@@ -247,6 +291,9 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         app.add_subcommand("diff", "what changed from one image to another, field by field");
     diffCommand->add_option("REFERENCE", reference, "the image to compare against")->required();
     diffCommand->add_option("IMAGE", image, "the image whose changes are listed")->required();
+    bool impact = false;
+    diffCommand->add_flag("--impact", impact,
+                          "after each changed record, how many places of IMAGE use it");
     diffCommand->add_flag("--json", json,
                           "print one JSON document instead: {\"changes\": [{\"table\", "
                           "\"number\", \"name\", \"field\", \"reference\", \"image\"}, ...], "
@@ -409,6 +456,24 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     encountersCommand->add_option("IMAGE", encountersImage, "the image")->required();
     encountersCommand->add_option("--enemy", encountersEnemy, "the enemy, 1 to 230")->required();
     encountersCommand->add_flag("--json", encountersJson, "print one JSON document");
+    std::string refsImage;
+    std::string refsTable;
+    int refsNumber = 0;
+    std::string refsUnused;
+    bool refsJson = false;
+    CLI::App* refsCommand =
+        app.add_subcommand("refs", "what uses a record: every field and list that points at it");
+    refsCommand->add_option("IMAGE", refsImage, "the image")->required();
+    CLI::Option* refsTableOption = refsCommand->add_option("TABLE", refsTable, "the table's key");
+    CLI::Option* refsNumberOption =
+        refsCommand->add_option("NUMBER", refsNumber, "the record's number");
+    CLI::Option* refsUnusedOption =
+        refsCommand->add_option("--unused", refsUnused, "the records of this table nothing uses");
+    refsTableOption->excludes(refsUnusedOption);
+    refsNumberOption->excludes(refsUnusedOption);
+    refsTableOption->needs(refsNumberOption);
+    refsCommand->add_flag("--json", refsJson, "print one JSON document");
+    refsCommand->footer("Exit status: 0 listed, 2 refused.");
     std::string mapImage;
     std::string mapOutput;
     int mapEnemy = 0;
@@ -466,13 +531,20 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         return code == 0 ? kExitSame : kExitRefused;
     }
     if (diffCommand->parsed())
-        return diff(reference, image, json, out, err);
+        return diff(reference, image, json, out, err, impact);
     if (tablesCommand->parsed())
         return listTables(tablesRoff, out);
     if (infoCommand->parsed())
         return info(infoImage, infoJson, out, err);
     if (encountersCommand->parsed())
         return encountersOf(encountersImage, encountersEnemy, encountersJson, out, err);
+    if (refsCommand->parsed()) {
+        if (refsTable.empty() && refsUnused.empty()) {
+            err << "tervik-cli: refs takes TABLE NUMBER, or --unused TABLE.\n";
+            return kExitRefused;
+        }
+        return refs(refsImage, refsTable, refsNumber, refsUnused, refsJson, out, err);
+    }
     if (mapCommand->parsed())
         return mapPicture(mapImage, mapOutput, mapEnemy, mapScale, mapForce, out, err);
     if (createCommand->parsed())

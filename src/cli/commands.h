@@ -14,7 +14,7 @@ inline constexpr int kExitRefused = 2; // bad arguments, or a file the editor wo
 // differing field in table order, then record, then field; then a line counting the differing
 // bytes outside the tables, when there are any.
 int diff(const std::string& referencePath, const std::string& imagePath, bool json,
-         std::ostream& out, std::ostream& err);
+         std::ostream& out, std::ostream& err, bool impact = false);
 
 // `tervik-cli history IMAGE [--json]`: the steps of the image's history, newest first.
 int history(const std::string& imagePath, bool json, std::ostream& out, std::ostream& err);
@@ -78,6 +78,10 @@ int encountersOf(const std::string& imagePath, int enemy, bool json, std::ostrea
 // `tervik-cli map IMAGE --output FILE.png [--enemy N] [--scale N]`: the encounter map as a PNG
 // picture, a cell a square of N pixels (4 unless told), the cells where enemy N can appear
 // highlighted and the others dimmed.
+// `tervik-cli refs IMAGE TABLE NUMBER [--json]`: every use of the record (table, record number
+// and name, field), exit 0; with `--unused TABLE`, the records of TABLE nothing uses.
+int refs(const std::string& imagePath, const std::string& table, int number,
+         const std::string& unusedTable, bool json, std::ostream& out, std::ostream& err);
 int mapPicture(const std::string& imagePath, const std::string& output, int enemy, int scale,
                bool force, std::ostream& out, std::ostream& err);
 

@@ -219,13 +219,28 @@ void frmDesktop::afterStep(const char* done, bool reloadEditors)
         statusBar()->showMessage(tr("Nothing to write: the image holds these values already."));
         return;
     }
+    // The index follows the step's bytes.
+    std::vector<links::LinkIndex::Run> runs;
+    for (const history::Span& s : entry->spans)
+        runs.push_back({s.position, static_cast<std::int32_t>(s.after.size())});
+    m_events->links().update(links::LinkIndex::readerOf(*m_rom), runs);
+    emit m_events->linksChanged();
     const history::StepWords words =
         history::describeStep(*entry, *m_rom, history::currentNames(*m_rom));
     const auto count = static_cast<int>(words.fieldChanges.size());
     const QString subject = QString::fromStdString(words.subject());
-    statusBar()->showMessage(
-        count == 1 ? tr("%1: %2, 1 field").arg(tr(done), subject)
-                   : tr("%1: %2, %3 fields").arg(tr(done), subject, QString::number(count)));
+    QString message = count == 1
+                          ? tr("%1: %2, 1 field").arg(tr(done), subject)
+                          : tr("%1: %2, %3 fields").arg(tr(done), subject, QString::number(count));
+    // How far it reaches: the places that use the records it changed.
+    if (links::LinkIndex::isTarget(entry->table)) {
+        std::size_t uses = 0;
+        for (const int number : entry->records)
+            uses += m_events->links().countOf(entry->table, number);
+        if (uses > 0)
+            message += uses == 1 ? tr("; used in 1 place") : tr("; used in %1 places").arg(uses);
+    }
+    statusBar()->showMessage(message);
     if (auto* window = qobject_cast<frmHistory*>(historyWindow()))
         window->refresh();
     if (reloadEditors) {
@@ -405,9 +420,11 @@ bool frmDesktop::openRomFile(const std::string& filePath)
     });
     connect(m_events.get(), &ImageEvents::replacedFileChosen, this, &frmDesktop::openReplacingFile,
             Qt::QueuedConnection);
+    connect(m_events.get(), &ImageEvents::recordRequested, this, &frmDesktop::openRecord);
     const char* recovered = nullptr;
     if (!startHistory(name, recovered))
         return false;
+    m_events->links().build(links::LinkIndex::readerOf(*m_rom));
 
     showTree();
     m_compareAction->setEnabled(true);
@@ -511,6 +528,8 @@ void frmDesktop::openReplacingFile(bool keepEdits)
     const char* recovered = nullptr;
     if (!startHistory(name, recovered))
         return;
+    m_events->links().build(links::LinkIndex::readerOf(*m_rom));
+    emit m_events->linksChanged();
     updateEditMenu();
     statusBar()->showMessage(
         recovered ? QString()

@@ -1,5 +1,8 @@
 #include "shell/frm_table.h"
 
+#include "core/links/link_index.h"
+#include "shell/used_by_panel.h"
+
 #include "core/history/step_words.h"
 #include "core/image/rom_file.h"
 #include "core/transfer/table_files.h"
@@ -437,6 +440,32 @@ frmTable::frmTable(RomFile& rom, UserPrompts& prompts, ImageEvents& events,
     buttons->addWidget(m_cmdRevert);
     buttons->addWidget(m_cmdApply);
     layout->addLayout(buttons);
+    // Used By, for the records of a table something links to.
+    if (links::LinkIndex::isTarget(table.key)) {
+        auto* usedBy = new UsedByPanel(m_rom, m_events, this);
+        buttons->insertWidget(1, usedBy->button());
+        layout->addWidget(usedBy);
+        connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [this, usedBy](const QModelIndex& current) {
+                    if (!current.isValid())
+                        return;
+                    const int row = m_proxy->mapToSource(current).row();
+                    usedBy->showRecord(QString::fromStdString(m_model->table().key),
+                                       m_model->numberOf(row));
+                });
+    }
+    // Go To on a cell of a field that links: the record it points at, as the grid holds it.
+    addGoTo(m_view, m_events, [this]() -> std::optional<GoToTarget> {
+        const QModelIndex current = m_proxy->mapToSource(m_view->currentIndex());
+        const tables::Field* field =
+            current.isValid() ? m_model->fieldOf(current.column()) : nullptr;
+        if (!field || !field->link)
+            return std::nullopt;
+        const std::optional<tables::Link> link = field->link(m_model->record(current.row()));
+        if (!link)
+            return std::nullopt;
+        return GoToTarget{QString::fromStdString(link->table), link->number};
+    });
 
     connect(m_txtFilter, &QLineEdit::textChanged, m_proxy,
             &QSortFilterProxyModel::setFilterFixedString);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/links/link_index.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -14,6 +16,11 @@ class ImageEvents : public QObject
 
 public:
     explicit ImageEvents(QObject* parent = nullptr) : QObject(parent) {}
+
+    // Who uses what in the open image, built at open and kept current by the desktop with each
+    // step; linksChanged() follows every change of it.
+    [[nodiscard]] links::LinkIndex& links() { return m_links; }
+    [[nodiscard]] const links::LinkIndex& links() const { return m_links; }
 
 signals:
     // The name of enemy record `record` (0 to 229) was written.
@@ -32,8 +39,16 @@ signals:
     void replacedFileChosen(bool keepEdits);
     // A form editor's "Table View": open the table window of this table (its key).
     void tableViewRequested(const QString& table);
+    // The index of links changed (a step was written): the Used By lists show it afresh.
+    void linksChanged();
+    // A Used By row or a Go to: open this record (table, the game's number) in its editor with
+    // the focus on the field (its key).
+    void recordRequested(const QString& table, int number, const QString& field);
     // "Where Does It Appear" on the enemy editor: the Encounter Map, showing enemy 1 to 230.
     void whereRequested(int enemy);
+
+private:
+    links::LinkIndex m_links;
 };
 
 } // namespace tervik

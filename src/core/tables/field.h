@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -57,6 +58,15 @@ enum class FieldKind
     Bits,    // a byte of flags, each bit its own check box; shown as the byte in decimal
 };
 
+// Where a field's value points: a record of another table (its key and the game's number for the
+// record).
+struct Link
+{
+    std::string table; // "items", "battle_actions", "enemies", "psi", "battle_entries"
+    int number = 0;
+    friend bool operator==(const Link&, const Link&) = default;
+};
+
 // One field of a table's record, described once: what the forms show and take, what the
 // comparison and the table files call it, and where its bytes lie.
 struct Field
@@ -76,6 +86,11 @@ struct Field
     std::string meaning; // what the field means, for a tooltip
     // A Bits field's bits: the mask of each and its caption.
     std::vector<std::pair<std::uint32_t, std::string>> bitMasks;
+    // A field whose value is a record of another table: that table's key ("items"; for an
+    // enemy's argument, whatever its action takes), and the record a record's value points at,
+    // none for a value that means none (item 0 "Nothing", action 0).
+    std::string refersTo;
+    std::function<std::optional<Link>(std::span<const Byte> record)> link;
 
     // The unsigned value of the field's bytes, low byte first (not for names).
     [[nodiscard]] std::uint32_t value(std::span<const Byte> record) const;
@@ -115,6 +130,9 @@ struct TableDescription
     std::function<std::string(int number, std::span<const Byte> record, const NameLists& names)>
         recordName;
     std::string notes; // what the game does with the table
+    // A table whose record n belongs to record n of another (the battle backgrounds of battle
+    // group n): that table's key.
+    std::string recordOf;
 
     [[nodiscard]] RomPosition recordPosition(int number) const
     {

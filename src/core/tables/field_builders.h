@@ -93,4 +93,21 @@ template <typename Describe> [[nodiscard]] TableDescription indexed(Describe des
     return t;
 }
 
+// The field's value is a record of the table, 0 meaning none.
+inline Field linkedTo(Field f, std::string table)
+{
+    const int offset = f.offset;
+    const int width = f.width;
+    f.refersTo = table;
+    f.link = [table, offset, width](std::span<const Byte> record) -> std::optional<Link> {
+        std::uint32_t value = 0;
+        for (int k = width - 1; k >= 0; --k)
+            value = value << 8 | record[static_cast<std::size_t>(offset + k)];
+        if (value == 0)
+            return std::nullopt;
+        return Link{table, static_cast<int>(value)};
+    };
+    return f;
+}
+
 } // namespace tervik::tables::build

@@ -108,6 +108,10 @@ Field fieldOf(const nlohmann::json& spec, const std::string& key, int offset)
         } else {
             f.rows = referredRows(spec.at("refers_to").get<std::string>());
         }
+        if (spec.contains("refers_to")) {
+            const std::string table = spec.at("refers_to").get<std::string>();
+            f = build::linkedTo(std::move(f), table == "psi_names" ? "psi" : table);
+        }
     } else if (kind == "bits") {
         f = build::number(key, key, std::string(), offset, width);
         f.kind = FieldKind::Bits;
@@ -208,6 +212,9 @@ std::vector<TableDescription> describe()
         t.count = spec.at("record_count").get<int>();
         t.firstNumber = spec.at("first_number").get<int>();
         t.notes = spec.value("notes", std::string());
+        // Row n of the battle backgrounds is battle group n's.
+        if (t.key == "battle_bg_layers")
+            t.recordOf = "battle_entries";
         for (const auto& field : spec.at("fields")) {
             const std::string key = field.at("key").get<std::string>();
             const int offset = field.at("offset").get<int>();

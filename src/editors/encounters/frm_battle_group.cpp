@@ -8,6 +8,7 @@
 #include "shell/game_text.h"
 #include "shell/image_events.h"
 #include "shell/shell_art.h"
+#include "shell/used_by_panel.h"
 #include "shell/user_prompts.h"
 #include "shell/value_list.h"
 
@@ -163,6 +164,9 @@ void frmBattleGroup::createWidgets()
     m_apply->setObjectName(QStringLiteral("cmdApply"));
     buttons->addWidget(m_apply);
     outer->addLayout(buttons);
+    m_usedBy = new UsedByPanel(m_rom, m_events, this);
+    buttons->insertWidget(1, m_usedBy->button());
+    outer->addWidget(m_usedBy);
 }
 
 void frmBattleGroup::reloadRows()
@@ -200,6 +204,7 @@ void frmBattleGroup::onGroupPicked(int group)
         }
     }
     m_shownGroup = group;
+    m_usedBy->showRecord(QStringLiteral("battle_entries"), group);
     m_loadedRecord = record;
     m_loadedLayers = layers;
     const encounters::MemberList& list = m_image.lists.at(static_cast<std::size_t>(group));

@@ -65,6 +65,7 @@ private:
     QLineEdit* m_txtLayer1 = nullptr;
     QLineEdit* m_txtLayer2 = nullptr;
     QPushButton* m_apply = nullptr;
+    class UsedByPanel* m_usedBy = nullptr;
     int m_shownGroup = -1;
     std::vector<Byte> m_loadedRecord; // the battle group record as loaded
     std::vector<Byte> m_loadedLayers; // its backgrounds as loaded

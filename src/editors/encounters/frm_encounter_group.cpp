@@ -7,6 +7,7 @@
 #include "shell/game_text.h"
 #include "shell/image_events.h"
 #include "shell/shell_art.h"
+#include "shell/used_by_panel.h"
 #include "shell/user_prompts.h"
 #include "shell/value_list.h"
 
@@ -109,6 +110,9 @@ frmEncounterGroup::frmEncounterGroup(RomFile& rom, UserPrompts& prompts, ImageEv
     m_apply->setObjectName(QStringLiteral("cmdApply"));
     buttons->addWidget(m_apply);
     outer->addLayout(buttons);
+    m_usedBy = new UsedByPanel(m_rom, m_events, this);
+    buttons->insertWidget(1, m_usedBy->button());
+    outer->addWidget(m_usedBy);
 
     m_marks = new EditMarks(this);
     m_marks->pause();
@@ -178,6 +182,7 @@ void frmEncounterGroup::onGroupPicked(int number)
         return;
     }
     m_shown = number;
+    m_usedBy->showRecord(QStringLiteral("encounter_groups"), number);
     const encounters::EncounterGroup& e = m_image.groups.at(static_cast<std::size_t>(number));
     m_loaded = e;
     m_marks->pause();

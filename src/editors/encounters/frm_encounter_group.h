@@ -61,6 +61,7 @@ private:
     QLabel* m_lblRoom = nullptr;
     QLabel* m_lblDamage = nullptr;
     QPushButton* m_apply = nullptr;
+    class UsedByPanel* m_usedBy = nullptr;
     int m_shown = -1;
     encounters::EncounterGroup m_loaded;
     bool m_applying = false;

@@ -1,5 +1,7 @@
 #include "editors/enemies/frm_enemies.h"
 
+#include "shell/used_by_panel.h"
+
 #include "core/codec/ascii_control.h"
 #include "core/history/step_words.h"
 #include "core/tables/enemies/enemy_pages.h"
@@ -137,6 +139,41 @@ frmEnemies::frmEnemies(RomFile& rom, UserPrompts& prompts, ImageEvents& events, 
     m_apply->setObjectName(QStringLiteral("cmdApply"));
     buttons->addWidget(m_apply);
     layout->addLayout(buttons);
+    m_usedBy = new UsedByPanel(m_rom, m_events, this);
+    buttons->insertWidget(1, m_usedBy->button());
+    layout->addWidget(m_usedBy);
+    connect(m_cbEnemy, &QComboBox::currentIndexChanged, this, [this] {
+        const int shown = m_shownEnemy[static_cast<std::size_t>(StatsPage - 1)];
+        if (shown >= 0)
+            m_usedBy->showRecord(QStringLiteral("enemies"), shown + 1);
+    });
+    // Go To on every field that links: what it points at as the form shows it.
+    const tables::TableDescription& table = tables::enemyTable();
+    const auto goTo = [this, &table](QComboBox* control, const char* key, QComboBox* action,
+                                     const char* actionKey) {
+        const tables::Field* field = &table.field(key);
+        const tables::Field* actionField = actionKey ? &table.field(actionKey) : nullptr;
+        addGoTo(control, m_events, [=]() -> std::optional<GoToTarget> {
+            std::vector<Byte> record(static_cast<std::size_t>(table.recordSize), 0);
+            field->setValue(record, static_cast<std::uint32_t>(std::max(0, shownValue(control))));
+            if (actionField)
+                actionField->setValue(record,
+                                      static_cast<std::uint32_t>(std::max(0, shownValue(action))));
+            const std::optional<tables::Link> link = field->link(record);
+            if (!link)
+                return std::nullopt;
+            return GoToTarget{QString::fromStdString(link->table), link->number};
+        });
+    };
+    goTo(m_cbItem, "item", nullptr, nullptr);
+    goTo(m_cbFinalAct, "final_action", nullptr, nullptr);
+    static const char* const actionKeys[] = {"action_1", "action_2", "action_3", "action_4"};
+    static const char* const argumentKeys[] = {"argument_1", "argument_2", "argument_3",
+                                               "argument_4"};
+    for (std::size_t k = 0; k < m_cbAct.size(); ++k) {
+        goTo(m_cbAct[k], actionKeys[k], nullptr, nullptr);
+        goTo(m_cbArg[k], argumentKeys[k], m_cbAct[k], actionKeys[k]);
+    }
 
     m_marks = new EditMarks(this);
     m_marks->pause(); // until the first record is loaded

@@ -19,6 +19,7 @@ class QTabWidget;
 namespace tervik {
 
 class EditMarks;
+class UsedByPanel;
 class ImageEvents;
 class RomFile;
 class UserPrompts;
@@ -101,6 +102,7 @@ private:
     QPushButton* m_apply = nullptr;
 
     // Stats
+    UsedByPanel* m_usedBy = nullptr;
     QComboBox* m_cbEnemy = nullptr;
     QLineEdit* m_txtName = nullptr;
     QCheckBox* m_chkThe = nullptr;

@@ -1,5 +1,7 @@
 #include "editors/items/frm_items.h"
 
+#include "shell/used_by_panel.h"
+
 #include "core/codec/ascii_control.h"
 #include "core/codec/md_main.h"
 #include "core/data/label_tables.h"
@@ -23,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -142,6 +145,24 @@ void frmItems::createWidgets()
     m_apply->setObjectName(QStringLiteral("cmdApply"));
     right->addWidget(m_apply, 0, Qt::AlignRight);
     columns->addLayout(right);
+    // Used By, and the chooser's filter of the items nothing uses (a slot to reuse).
+    m_usedBy = new UsedByPanel(m_rom, m_events, this);
+    right->insertWidget(right->count() - 2, m_usedBy->button(), 0, Qt::AlignRight);
+    outer->addWidget(m_usedBy);
+    m_chkUnused = checkBox(frame, QStringLiteral("chkUnused"), tr("Unused only"));
+    m_chkUnused->setToolTip(tr("List only the items nothing in the image uses"));
+    right->insertWidget(0, m_chkUnused);
+    connect(m_chkUnused, &QCheckBox::toggled, this, &frmItems::filterUnused);
+    connect(&m_events, &ImageEvents::linksChanged, this, [this] {
+        if (m_chkUnused->isChecked())
+            filterUnused(true);
+    });
+    addGoTo(m_cbEffect, m_events, [this]() -> std::optional<GoToTarget> {
+        const int action = shownValue(m_cbEffect);
+        if (action <= 0)
+            return std::nullopt;
+        return GoToTarget{QStringLiteral("battle_actions"), action};
+    });
 }
 
 void frmItems::loadItemList()
@@ -181,6 +202,7 @@ void frmItems::onItemPicked(int row)
     }
     m_shownRow = row;
     m_loaded = bytes;
+    m_usedBy->showRecord(QStringLiteral("items"), row + kFirstItem);
     m_marks->pause();
     const ItemForm form = showItem(bytes);
     m_shownName = fromGameText(form.name);
@@ -340,6 +362,22 @@ void frmItems::showRecord(int number, const QString& field)
                            ? findChild<QWidget*>(QString::fromStdString(described->control))
                            : nullptr;
     (control ? control : m_cbItem)->setFocus();
+}
+
+void frmItems::filterUnused(bool on)
+{
+    std::vector<bool> used(static_cast<std::size_t>(m_cbItem->count()), false);
+    if (on) {
+        used.assign(used.size(), true);
+        for (const int item : m_events.links().unused("items")) {
+            const int row = item - kFirstItem;
+            if (row >= 0 && row < m_cbItem->count())
+                used[static_cast<std::size_t>(row)] = false;
+        }
+    }
+    auto* view = qobject_cast<QListView*>(m_cbItem->view());
+    for (int row = 0; row < m_cbItem->count(); ++row)
+        view->setRowHidden(row, on && used[static_cast<std::size_t>(row)]);
 }
 
 } // namespace tervik

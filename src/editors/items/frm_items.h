@@ -14,6 +14,7 @@ class QPushButton;
 namespace tervik {
 
 class EditMarks;
+class UsedByPanel;
 class ImageEvents;
 class RomFile;
 class UserPrompts;
@@ -55,6 +56,10 @@ private:
     ImageEvents& m_events;
     EditMarks* m_marks = nullptr;
     items::ItemBytes m_loaded{}; // the record as the form was loaded from it
+    // Hides the chooser's rows of the items something uses, or shows them all again.
+    void filterUnused(bool on);
+    UsedByPanel* m_usedBy = nullptr;
+    QCheckBox* m_chkUnused = nullptr;
     QComboBox* m_cbItem = nullptr;
     QLineEdit* m_txtName = nullptr;
     QComboBox* m_cbEffect = nullptr;

@@ -1,5 +1,7 @@
 #include "editors/psi/frm_psi_names.h"
 
+#include "shell/used_by_panel.h"
+
 #include "core/codec/ascii_control.h"
 #include "core/tables/field.h"
 #include "shell/edit_marks.h"
@@ -11,9 +13,11 @@
 #include "shell/user_prompts.h"
 #include "shell/value_list.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,13 +80,25 @@ void frmPSINames::createWidgets()
 
     auto* tableView = new QPushButton(tr("Table View"), frame);
     tableView->setObjectName(QStringLiteral("cmdTableView"));
-    grid->addWidget(tableView, kLeftColumnRows + 2, 0, Qt::AlignLeft);
+    auto* leftButtons = new QHBoxLayout;
+    leftButtons->addWidget(tableView);
+    grid->addLayout(leftButtons, kLeftColumnRows + 2, 0, Qt::AlignLeft);
     connect(tableView, &QPushButton::clicked, this,
             [this] { emit m_events.tableViewRequested(QStringLiteral("psi")); });
     m_apply = new QPushButton(tr("Apply Changes"), frame);
     m_apply->setObjectName(QStringLiteral("cmdApply"));
     grid->addWidget(m_apply, kLeftColumnRows + 2, 1, Qt::AlignRight);
     grid->setRowStretch(kLeftColumnRows + 3, 1);
+    // Used By: of the name whose box has the focus.
+    auto* usedBy = new UsedByPanel(m_rom, m_events, this);
+    leftButtons->addWidget(usedBy->button());
+    outer->addWidget(usedBy);
+    connect(qApp, &QApplication::focusChanged, usedBy, [this, usedBy](QWidget*, QWidget* now) {
+        for (int i = 0; i < psi::kEntryCount; ++i) {
+            if (now == m_names[i])
+                usedBy->showRecord(QStringLiteral("psi"), i + 1);
+        }
+    });
 }
 
 void frmPSINames::LoadNames()

@@ -7,6 +7,7 @@
 #include "shell/game_text.h"
 #include "shell/image_events.h"
 #include "shell/shell_art.h"
+#include "shell/used_by_panel.h"
 #include "shell/user_prompts.h"
 #include "shell/value_list.h"
 
@@ -69,6 +70,13 @@ void frmStore::createWidgets()
         m_cmbitem[k] = pickList(frame, QStringLiteral("cmbitem%1").arg(k + 1), 20);
         m_cmbitem[k]->setAccessibleName(tr("Slot %1").arg(k + 1));
         layout->addWidget(m_cmbitem[k]);
+        QComboBox* slot = m_cmbitem[k];
+        addGoTo(slot, m_events, [slot]() -> std::optional<GoToTarget> {
+            const int item = shownValue(slot);
+            if (item <= 0)
+                return std::nullopt;
+            return GoToTarget{QStringLiteral("items"), item};
+        });
     }
     layout->addStretch(1);
     auto* buttons = new QHBoxLayout;

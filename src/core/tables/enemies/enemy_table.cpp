@@ -23,7 +23,7 @@ const LabelTable& theFlagRows()
 Field argument(int k)
 {
     const std::string n = std::to_string(k + 1);
-    return listFrom(
+    Field f = listFrom(
         "argument_" + n, "Argument " + n, "cbArg" + n, enemies::kArgumentOffset + k, 1,
         [k](std::span<const Byte> record, const NameLists& names) -> const LabelTable& {
             static const LabelTable actions = [] {
@@ -56,6 +56,31 @@ Field argument(int k)
             return actions;
         },
         "Actions");
+    // What the argument points at follows the action beside it: a battle action, a PSI action,
+    // an enemy or an item; row 0 of each list is none.
+    f.refersTo = "battle_actions";
+    f.link = [k](std::span<const Byte> record) -> std::optional<Link> {
+        static const enemies::ArgListKinds kinds = enemies::BuildArgListKinds();
+        const std::uint32_t action = numberAt(record, enemies::kActionOffset + 2 * k, 2);
+        const std::uint32_t value = record[static_cast<std::size_t>(enemies::kArgumentOffset + k)];
+        if (value == 0)
+            return std::nullopt;
+        const enemies::ArgListKind kind = action < static_cast<std::uint32_t>(enemies::kActionCount)
+                                              ? kinds[action]
+                                              : enemies::ArgListKind::ArgActions;
+        switch (kind) {
+        case enemies::ArgListKind::ArgPsi:
+            return Link{"battle_actions", enemies::kFirstPsiAction + static_cast<int>(value) - 1};
+        case enemies::ArgListKind::ArgEnemies:
+            return Link{"enemies", static_cast<int>(value)};
+        case enemies::ArgListKind::ArgItems:
+            return Link{"items", static_cast<int>(value)};
+        case enemies::ArgListKind::ArgActions:
+            break;
+        }
+        return Link{"battle_actions", static_cast<int>(value) - 1};
+    };
+    return f;
 }
 
 TableDescription describe()
@@ -87,26 +112,29 @@ TableDescription describe()
         number("luck", "Luck", "txtLuck", kLuckOffset, 1, stats),
         number("iq", "IQ", "txtIQ", kIqOffset, 1, stats),
         number("miss_rate", "Miss Rate", "txtMiss", kMissRateOffset, 1, stats),
-        listFrom(
-            "item", "Item", "cbItem", kItemOffset, 1,
-            [](std::span<const Byte>, const NameLists& names) -> const LabelTable& {
-                return names.itemsWithNothing();
-            },
-            stats),
+        linkedTo(listFrom(
+                     "item", "Item", "cbItem", kItemOffset, 1,
+                     [](std::span<const Byte>, const NameLists& names) -> const LabelTable& {
+                         return names.itemsWithNothing();
+                     },
+                     stats),
+                 "items"),
         list("item_freq", "Item Freq", "cbItemFreq", kItemFreqOffset, 1, FillItemFreqList(), stats),
         list("type", "Type", "cbType", kTypeOffset, 1, FillTypeList(), stats),
     };
     for (int k = 0; k < kActionSlots; ++k) {
         const std::string n = std::to_string(k + 1);
-        t.fields.push_back(list("action_" + n, "Action " + n, "cbAct" + n, kActionOffset + 2 * k, 2,
-                                BattleActionLabels(), actions));
+        t.fields.push_back(linkedTo(list("action_" + n, "Action " + n, "cbAct" + n,
+                                         kActionOffset + 2 * k, 2, BattleActionLabels(), actions),
+                                    "battle_actions"));
     }
     for (int k = 0; k < kActionSlots; ++k)
         t.fields.push_back(argument(k));
     const Field more[] = {
         list("order", "Order", "cbOrder", kOrderOffset, 1, orderRows(), actions),
-        list("final_action", "Final Action", "cbFinalAct", kFinalActionOffset, 2,
-             BattleActionLabels(), actions),
+        linkedTo(list("final_action", "Final Action", "cbFinalAct", kFinalActionOffset, 2,
+                      BattleActionLabels(), actions),
+                 "battle_actions"),
         address("start_text", "Start Text", "txtStartText", kStartTextOffset, actions),
         address("death_text", "Death Text", "txtDeathText", kDeathTextOffset, actions),
         number("max_call", "Max Call", "txtMaxCall", kMaxCallOffset, 1, actions),

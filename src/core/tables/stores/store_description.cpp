@@ -21,7 +21,8 @@ TableDescription describe()
     t.firstNumber = 1; // store 1 is the first record, "Onett Drugstore 1"
     for (int k = 0; k < kSlotCount; ++k) {
         const std::string n = std::to_string(k + 1);
-        t.fields.push_back(list("slot_" + n, "Slot " + n, "cmbitem" + n, k, 1, ItemLabelList()));
+        t.fields.push_back(linkedTo(
+            list("slot_" + n, "Slot " + n, "cmbitem" + n, k, 1, ItemLabelList()), "items"));
     }
     t.recordName = [](int number, std::span<const Byte>, const NameLists&) {
         return StoreNameList().at(static_cast<std::size_t>(number - 1));
