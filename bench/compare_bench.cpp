@@ -6,6 +6,7 @@
 #include "core/encounters/map_picture.h"
 #include "core/history/image_history.h"
 #include "core/image/image_facts.h"
+#include "core/links/link_index.h"
 #include "core/patch/patch_formats.h"
 #include "core/sample/sample_image.h"
 #include "core/transfer/table_files.h"
@@ -256,6 +257,33 @@ void BM_ExportExperienceTable(benchmark::State& state)
     std::filesystem::remove(path);
 }
 
+// The index of links of a full-size image, built from its bytes: every table, every link.
+void BM_LinkIndexBuild(benchmark::State& state)
+{
+    const std::vector<Byte> sample = sample::buildSampleImage();
+    const auto read = links::LinkIndex::readerOf(std::span<const Byte>(sample).subspan(512));
+    for (auto _ : state) {
+        links::LinkIndex index;
+        index.build(read);
+        benchmark::DoNotOptimize(index);
+    }
+}
+
+// Keeping it current on an apply: an enemy record rewritten, its links read again.
+void BM_LinkIndexUpdateOnApply(benchmark::State& state)
+{
+    const std::vector<Byte> sample = sample::buildSampleImage();
+    const auto read = links::LinkIndex::readerOf(std::span<const Byte>(sample).subspan(512));
+    links::LinkIndex index;
+    index.build(read);
+    const tables::TableDescription& enemies = *tables::findTable("enemies");
+    int number = 1;
+    for (auto _ : state) {
+        index.update(read, {{enemies.recordPosition(number), enemies.recordSize}});
+        number = number % 230 + 1;
+    }
+}
+
 // The member lists and encounter groups of a full-size image read, every address checked.
 void BM_ReadEncounterLists(benchmark::State& state)
 {
@@ -338,6 +366,8 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     return 0;
 }
+BENCHMARK(BM_LinkIndexBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinkIndexUpdateOnApply)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadEncounterLists)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WhereEnemyAppears)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncounterMapPng)->Unit(benchmark::kMillisecond);

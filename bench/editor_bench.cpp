@@ -2,6 +2,7 @@
 // picking another record, and one apply. Every load reads the image afresh.
 #include "core/history/image_history.h"
 #include "core/image/rom_file.h"
+#include "core/links/link_index.h"
 #include "core/sample/sample_image.h"
 #include "editors/encounters/frm_battle_group.h"
 #include "editors/encounters/frm_encounter_map.h"
@@ -12,6 +13,7 @@
 #include "shell/frm_history.h"
 #include "shell/frm_table.h"
 #include "shell/image_events.h"
+#include "shell/used_by_panel.h"
 #include "shell/user_prompts.h"
 
 #include <QApplication>
@@ -340,6 +342,36 @@ void BM_ChangesWindowWith500Differences(benchmark::State& state)
     std::filesystem::remove(path);
 }
 
+// The Used By list of the record the most places use: its uses, their names read, shown.
+void BM_UsedByMostUsed(benchmark::State& state)
+{
+    links::LinkIndex& index = image->events.links();
+    index.build(links::LinkIndex::readerOf(*image->rom));
+    std::string table;
+    int number = 0;
+    std::size_t most = 0;
+    for (const char* key :
+         {"items", "battle_actions", "enemies", "psi", "battle_entries", "encounter_groups"}) {
+        for (int n = 0; n < 512; ++n) {
+            const std::size_t count = index.countOf(key, n);
+            if (count > most) {
+                most = count;
+                table = key;
+                number = n;
+            }
+        }
+    }
+    QWidget window;
+    UsedByPanel panel(*image->rom, image->events, &window);
+    panel.button()->setChecked(true);
+    window.show();
+    for (auto _ : state) {
+        panel.showRecord(QString::fromStdString(table), number);
+        QApplication::processEvents();
+    }
+    state.counters["uses"] = static_cast<double>(most);
+}
+
 // The Encounter Map window: the encounter data read, the picture built and shown.
 void BM_EncounterMapOpen(benchmark::State& state)
 {
@@ -426,6 +458,7 @@ BENCHMARK(BM_EncounterMapOpen)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+BENCHMARK(BM_UsedByMostUsed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncounterMapWhere)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BattleGroupOpen)
     ->Unit(benchmark::kMillisecond)

@@ -989,3 +989,52 @@ TEST(EncounterCommands, ImportDiffAndUndoOfTheEncounterData)
     EXPECT_NE(refused.err.find("add up to 4, not 8"), std::string::npos) << refused.err;
     EXPECT_TRUE(f.image.bytes() == original);
 }
+
+// tervik-cli refs and diff --impact on a built image with known links.
+TEST(LinkCommands, RefsUnusedAndImpact)
+{
+    tervik::testing::EncounterFixture f;
+    const auto put = [&f](const char* table, int number, const char* field, std::uint32_t value) {
+        const tables::TableDescription& t = *tables::findTable(table);
+        std::vector<Byte> record = f.image.bytesAt(t.recordPosition(number), t.recordSize);
+        t.field(field).setValue(record, value);
+        f.image.put(t.recordPosition(number), record);
+    };
+    put("enemies", 2, "item", 5);
+    put("stores", 4, "slot_2", 5);
+    const TestImage reference(f.image.bytes());
+    const Ran refs = runCli({"refs", f.image.path().c_str(), "items", "5"});
+    EXPECT_EQ(refs.status, 0) << refs.err;
+    EXPECT_EQ(refs.out, "enemies 2: item\nstores 4 Onett Burger Shop: slot 2\n2 uses\n");
+    const Ran json = runCli({"refs", f.image.path().c_str(), "items", "5", "--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const auto document = nlohmann::json::parse(json.out);
+    ASSERT_EQ(document["uses"].size(), 2u);
+    EXPECT_EQ(document["uses"][1]["table"], "stores");
+    EXPECT_EQ(document["uses"][1]["field"], "slot_2");
+    const Ran unused = runCli({"refs", f.image.path().c_str(), "--unused", "items"});
+    EXPECT_EQ(unused.status, 0);
+    EXPECT_EQ(unused.out.find("items 5\n"), std::string::npos);
+    EXPECT_NE(unused.out.find("items 6\n"), std::string::npos);
+    for (const std::vector<const char*>& args :
+         {std::vector<const char*>{"refs", f.image.path().c_str(), "items", "254"},
+          {"refs", f.image.path().c_str(), "stores", "1"},
+          {"refs", f.image.path().c_str()},
+          {"refs", "no-such.smc", "items", "5"}}) {
+        const Ran r = runCli(args);
+        EXPECT_EQ(r.status, 2) << (args.size() > 2 ? args[2] : "");
+        EXPECT_FALSE(r.err.empty());
+    }
+    // diff --impact: after the changed item, the places that use it.
+    put("items", 5, "cost", 99);
+    const Ran impact =
+        runCli({"diff", reference.path().c_str(), f.image.path().c_str(), "--impact"});
+    EXPECT_EQ(impact.status, 1);
+    EXPECT_NE(impact.out.find(": cost 0 -> 99\n  used in 2 places\n"), std::string::npos)
+        << impact.out;
+    const Ran plain = runCli({"diff", reference.path().c_str(), f.image.path().c_str()});
+    EXPECT_EQ(plain.out.find("used in"), std::string::npos);
+    const Ran impactJson =
+        runCli({"diff", reference.path().c_str(), f.image.path().c_str(), "--impact", "--json"});
+    EXPECT_EQ(nlohmann::json::parse(impactJson.out)["changes"][0]["used_by"], 2);
+}

@@ -82,10 +82,14 @@ namespace {
 // 1440013 as "1,440,013".
 std::string withThousands(std::int64_t number)
 {
-    std::string digits = std::to_string(number);
-    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
-        digits.insert(static_cast<std::size_t>(at), ",");
-    return digits;
+    const std::string digits = std::to_string(number);
+    std::string grouped;
+    for (std::size_t k = 0; k < digits.size(); ++k) {
+        if (k > 0 && (digits.size() - k) % 3 == 0 && digits[k - 1] != '-')
+            grouped += ',';
+        grouped += digits[k];
+    }
+    return grouped;
 }
 } // namespace
 

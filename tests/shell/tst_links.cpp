@@ -1,0 +1,214 @@
+#include "core/tables/field.h"
+#include "editors/items/frm_items.h"
+#include "encounter_fixture.h"
+#include "window_test.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace tervik;
+using namespace tervik::testing;
+
+// Used By, Go To and Unused only, driven through the windows on an image with known links:
+// item 5 dropped by enemies 2 and 3, sold in store 4, held in a starting inventory.
+class tst_Links : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void usedByListsEveryUseAndOpensIt();
+    void goToOpensTheRecordAFieldPointsAt();
+    void theListsFollowAnApplyAndItsUndo();
+    void unusedOnlyHidesTheItemsSomethingUses();
+    void theTableWindowHasItsUsedByToo();
+
+private:
+    void put(const char* table, int number, const char* field, std::uint32_t value);
+    QStringList rows(QWidget* window) const;
+    QTreeWidgetItem* row(QWidget* window, const QString& text) const;
+
+    std::unique_ptr<EncounterFixture> m_fixture;
+    std::unique_ptr<DesktopFixture> m_desktop;
+};
+
+void tst_Links::put(const char* table, int number, const char* field, std::uint32_t value)
+{
+    const tables::TableDescription& t = *tables::findTable(table);
+    std::vector<Byte> record = m_fixture->image.bytesAt(t.recordPosition(number), t.recordSize);
+    t.field(field).setValue(record, value);
+    m_fixture->image.put(t.recordPosition(number), record);
+}
+
+void tst_Links::init()
+{
+    m_fixture = std::make_unique<EncounterFixture>();
+    put("enemies", 2, "item", 5);
+    put("enemies", 3, "item", 5);
+    put("stores", 4, "slot_2", 5);
+    put("initial_stats", 1, "items_3", 5);
+    m_desktop = std::make_unique<DesktopFixture>();
+    m_desktop->openThroughMenu(qPath(m_fixture->image));
+    QVERIFY(m_desktop->desktop->isImageOpen());
+}
+
+void tst_Links::cleanup()
+{
+    m_desktop.reset();
+    m_fixture.reset();
+}
+
+// Every row of a window's Used By list, the groups with their counts and then their uses.
+QStringList tst_Links::rows(QWidget* window) const
+{
+    QStringList out;
+    auto* list = child<QTreeWidget>(window, QStringLiteral("lstUsedBy"));
+    for (int g = 0; list && g < list->topLevelItemCount(); ++g) {
+        out.append(list->topLevelItem(g)->text(0));
+        for (int r = 0; r < list->topLevelItem(g)->childCount(); ++r)
+            out.append(QStringLiteral("  ") + list->topLevelItem(g)->child(r)->text(0));
+    }
+    return out;
+}
+
+QTreeWidgetItem* tst_Links::row(QWidget* window, const QString& text) const
+{
+    auto* list = child<QTreeWidget>(window, QStringLiteral("lstUsedBy"));
+    const QList<QTreeWidgetItem*> found = list->findItems(text, Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.front();
+}
+
+void tst_Links::usedByListsEveryUseAndOpensIt()
+{
+    QWidget* items = m_desktop->openEditor(QStringLiteral("root|items"));
+    QVERIFY(items);
+    auto* button = child<QPushButton>(items, QStringLiteral("cmdUsedBy"));
+    QVERIFY(button);
+    QVERIFY(!child<QTreeWidget>(items, QStringLiteral("lstUsedBy"))->isVisible());
+    button->click();
+    QVERIFY(child<QTreeWidget>(items, QStringLiteral("lstUsedBy"))->isVisible());
+    child<QComboBox>(items, QStringLiteral("cbItem"))->setCurrentIndex(4); // item 5
+    QCOMPARE(rows(items),
+             (QStringList{QStringLiteral("Enemies (2)"), QStringLiteral("  enemies 2: item"),
+                          QStringLiteral("  enemies 3: item"), QStringLiteral("Stores (1)"),
+                          QStringLiteral("  stores 4 Onett Burger Shop: slot 2"),
+                          QStringLiteral("Starting Stats (1)"),
+                          QStringLiteral("  initial_stats 1 Ness: items 3")}));
+    // Item 6: nothing uses it.
+    child<QComboBox>(items, QStringLiteral("cbItem"))->setCurrentIndex(5);
+    QCOMPARE(rows(items), QStringList{QStringLiteral("Nothing uses this record.")});
+    child<QComboBox>(items, QStringLiteral("cbItem"))->setCurrentIndex(4);
+    // A double click (itemActivated) opens the enemy editor on enemy 2, the focus on its item.
+    QTreeWidgetItem* use = row(items, QStringLiteral("enemies 2: item"));
+    QVERIFY(use);
+    auto* list = child<QTreeWidget>(items, QStringLiteral("lstUsedBy"));
+    emit list->itemActivated(use, 0);
+    QWidget* enemies = m_desktop->desktop->editorWindow(QStringLiteral("root|enemies"));
+    QVERIFY(enemies);
+    QCOMPARE(child<QComboBox>(enemies, QStringLiteral("cbEnemy"))->currentIndex(), 1);
+    QCOMPARE(QApplication::focusWidget(), child<QComboBox>(enemies, QStringLiteral("cbItem")));
+}
+
+void tst_Links::goToOpensTheRecordAFieldPointsAt()
+{
+    QWidget* enemies = m_desktop->openEditor(QStringLiteral("root|enemies"));
+    child<QComboBox>(enemies, QStringLiteral("cbEnemy"))->setCurrentIndex(1); // enemy 2
+    auto* item = child<QComboBox>(enemies, QStringLiteral("cbItem"));
+    auto* goTo = item->findChild<QAction*>(QStringLiteral("cbItem_goTo"));
+    QVERIFY(goTo);
+    QVERIFY(goTo->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Return)));
+    goTo->trigger();
+    QWidget* items = m_desktop->desktop->editorWindow(QStringLiteral("root|items"));
+    QVERIFY(items);
+    QCOMPARE(child<QComboBox>(items, QStringLiteral("cbItem"))->currentIndex(), 4);
+    // Go To follows what the field shows, applied or not; "Nothing" goes nowhere.
+    item->setCurrentIndex(9);
+    goTo->trigger();
+    QCOMPARE(child<QComboBox>(items, QStringLiteral("cbItem"))->currentIndex(), 8);
+    item->setCurrentIndex(0);
+    goTo->trigger();
+    QCOMPARE(child<QComboBox>(items, QStringLiteral("cbItem"))->currentIndex(), 8);
+    // A store's slot.
+    QWidget* stores = m_desktop->openEditor(QStringLiteral("root|stores"));
+    child<QComboBox>(stores, QStringLiteral("cmbstores"))
+        ->setCurrentIndex(4 - tables::storeTable().firstNumber);
+    child<QComboBox>(stores, QStringLiteral("cmbitem2"))
+        ->findChild<QAction*>(QStringLiteral("cmbitem2_goTo"))
+        ->trigger();
+    QCOMPARE(child<QComboBox>(items, QStringLiteral("cbItem"))->currentIndex(), 4);
+}
+
+void tst_Links::theListsFollowAnApplyAndItsUndo()
+{
+    QWidget* items = m_desktop->openEditor(QStringLiteral("root|items"));
+    child<QPushButton>(items, QStringLiteral("cmdUsedBy"))->click();
+    child<QComboBox>(items, QStringLiteral("cbItem"))->setCurrentIndex(4);
+    // An apply of item 5 says how far it reaches.
+    child<QLineEdit>(items, QStringLiteral("txtCost"))->setText(QStringLiteral("77"));
+    QTest::mouseClick(child<QPushButton>(items, QStringLiteral("cmdApply")), Qt::LeftButton);
+    QVERIFY(m_desktop->prompts.errors.isEmpty());
+    QVERIFY2(m_desktop->desktop->statusBar()->currentMessage().endsWith(
+                 QStringLiteral("; used in 4 places")),
+             qPrintable(m_desktop->desktop->statusBar()->currentMessage()));
+    // Enemy 2's drop moves from item 5 to item 6: item 5's list follows at once.
+    QWidget* enemies = m_desktop->openEditor(QStringLiteral("root|enemies"));
+    child<QComboBox>(enemies, QStringLiteral("cbEnemy"))->setCurrentIndex(1);
+    child<QComboBox>(enemies, QStringLiteral("cbItem"))->setCurrentIndex(6);
+    QTest::mouseClick(child<QPushButton>(enemies, QStringLiteral("cmdApply")), Qt::LeftButton);
+    QVERIFY(m_desktop->prompts.errors.isEmpty());
+    QCOMPARE(rows(items).front(), QStringLiteral("Enemies (1)"));
+    QVERIFY(!row(items, QStringLiteral("enemies 2: item")));
+    child<QComboBox>(items, QStringLiteral("cbItem"))->setCurrentIndex(5); // item 6
+    QCOMPARE(rows(items),
+             (QStringList{QStringLiteral("Enemies (1)"), QStringLiteral("  enemies 2: item")}));
+    m_desktop->desktop->undo();
+    QCOMPARE(rows(items), QStringList{QStringLiteral("Nothing uses this record.")});
+    child<QComboBox>(items, QStringLiteral("cbItem"))->setCurrentIndex(4);
+    QCOMPARE(rows(items).front(), QStringLiteral("Enemies (2)"));
+}
+
+void tst_Links::unusedOnlyHidesTheItemsSomethingUses()
+{
+    QWidget* items = m_desktop->openEditor(QStringLiteral("root|items"));
+    auto* chooser = child<QComboBox>(items, QStringLiteral("cbItem"));
+    auto* view = qobject_cast<QListView*>(chooser->view());
+    auto* unused = child<QCheckBox>(items, QStringLiteral("chkUnused"));
+    QVERIFY(unused);
+    unused->setChecked(true);
+    QVERIFY(view->isRowHidden(4)); // item 5
+    QVERIFY(!view->isRowHidden(5));
+    int hidden = 0;
+    for (int r = 0; r < chooser->count(); ++r)
+        hidden += view->isRowHidden(r) ? 1 : 0;
+    QCOMPARE(hidden, 1);
+    unused->setChecked(false);
+    QVERIFY(!view->isRowHidden(4));
+}
+
+void tst_Links::theTableWindowHasItsUsedByToo()
+{
+    m_desktop->desktop->openTable(QStringLiteral("items"));
+    QWidget* table = m_desktop->desktop->editorWindow(QStringLiteral("table|items"));
+    QVERIFY(table);
+    child<QPushButton>(table, QStringLiteral("cmdUsedBy"))->click();
+    auto* view = table->findChild<QTableView*>();
+    view->setCurrentIndex(view->model()->index(4, 1));
+    QCOMPARE(rows(table).size(), 7);
+    // A table nothing links to has no Used By.
+    m_desktop->desktop->openTable(QStringLiteral("exp_table"));
+    QWidget* experience = m_desktop->desktop->editorWindow(QStringLiteral("table|exp_table"));
+    QVERIFY(experience);
+    QVERIFY(!child<QPushButton>(experience, QStringLiteral("cmdUsedBy")));
+}
+
+QTEST_MAIN(tst_Links)
+#include "tst_links.moc"
