@@ -947,7 +947,7 @@ void frmDesktop::openRecord(const QString& table, int number, const QString& fie
 {
     QString key = QStringLiteral("root|") + table;
     // The encounter data's windows.
-    if (table == QLatin1String("battle_members"))
+    if (table == QLatin1String("battle_members") || table == QLatin1String("battle_entries"))
         key = QStringLiteral("root|encounters|battle_groups");
     else if (table == QLatin1String("encounter_groups") || table == QLatin1String("encounter_map"))
         key = QStringLiteral("root|encounters|") + table;

@@ -31,6 +31,7 @@ private slots:
     void theListsFollowAnApplyAndItsUndo();
     void unusedOnlyHidesTheItemsSomethingUses();
     void theTableWindowHasItsUsedByToo();
+    void theEncounterWindowsLinkBothWays();
 
 private:
     void put(const char* table, int number, const char* field, std::uint32_t value);
@@ -208,6 +209,38 @@ void tst_Links::theTableWindowHasItsUsedByToo()
     QWidget* experience = m_desktop->desktop->editorWindow(QStringLiteral("table|exp_table"));
     QVERIFY(experience);
     QVERIFY(!child<QPushButton>(experience, QStringLiteral("cmdUsedBy")));
+}
+
+// Battle group 1 is used by encounter group 1 and owns its backgrounds; its first member is
+// enemy 7, which Go To opens.
+void tst_Links::theEncounterWindowsLinkBothWays()
+{
+    QWidget* groups = m_desktop->openEditor(QStringLiteral("root|encounters|battle_groups"));
+    QVERIFY(groups);
+    child<QPushButton>(groups, QStringLiteral("cmdUsedBy"))->click();
+    child<QComboBox>(groups, QStringLiteral("cbGroup"))->setCurrentIndex(1);
+    QCOMPARE(rows(groups), (QStringList{QStringLiteral("Battle Backgrounds (1)"),
+                                        QStringLiteral("  battle_bg_layers 1: record"),
+                                        QStringLiteral("Encounter Groups (1)"),
+                                        QStringLiteral("  encounter_groups 1: list A")}));
+    emit child<QTreeWidget>(groups, QStringLiteral("lstUsedBy"))
+        ->itemActivated(row(groups, QStringLiteral("encounter_groups 1: list A")), 0);
+    QWidget* encounter =
+        m_desktop->desktop->editorWindow(QStringLiteral("root|encounters|encounter_groups"));
+    QVERIFY(encounter);
+    QCOMPARE(child<QComboBox>(encounter, QStringLiteral("cbEncounter"))->currentIndex(), 1);
+    // Go To from a list entry to its battle group, and from a member to its enemy.
+    child<QComboBox>(encounter, QStringLiteral("cbBattleGroupA_1"))
+        ->findChild<QAction*>(QStringLiteral("cbBattleGroupA_1_goTo"))
+        ->trigger();
+    QCOMPARE(child<QComboBox>(groups, QStringLiteral("cbGroup"))->currentIndex(), 2);
+    child<QComboBox>(groups, QStringLiteral("cbGroup"))->setCurrentIndex(1);
+    child<QComboBox>(groups, QStringLiteral("cbMember_0"))
+        ->findChild<QAction*>(QStringLiteral("cbMember_0_goTo"))
+        ->trigger();
+    QWidget* enemies = m_desktop->desktop->editorWindow(QStringLiteral("root|enemies"));
+    QVERIFY(enemies);
+    QCOMPARE(child<QComboBox>(enemies, QStringLiteral("cbEnemy"))->currentIndex(), 6);
 }
 
 QTEST_MAIN(tst_Links)

@@ -3,6 +3,7 @@
 #include "core/encounters/encounter_changes.h"
 #include "core/history/step_words.h"
 #include "shell/form_widgets.h"
+#include "shell/used_by_panel.h"
 #include "shell/value_list.h"
 
 #include <QComboBox>
@@ -124,6 +125,14 @@ void EntryGrid::addRow(const Row& row)
     showValue(list, row.choice);
     grid->setCellWidget(r, 0, number);
     grid->setCellWidget(r, 1, list);
+    if (events && !linkTable.isEmpty()) {
+        addGoTo(list, *events, [this, list]() -> std::optional<GoToTarget> {
+            const int choice = shownValue(list);
+            if (choice < 0)
+                return std::nullopt;
+            return GoToTarget{linkTable, choice + linkOffset};
+        });
+    }
     QObject::connect(number, &QLineEdit::textChanged, m_parent, [this] {
         if (changed)
             changed();

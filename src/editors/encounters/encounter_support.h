@@ -16,6 +16,8 @@ class QWidget;
 
 namespace tervik {
 
+class ImageEvents;
+
 // The stretch of the game image that holds the encounter data (the map, the encounter groups,
 // the battle group records and the member lists), read from the file in one go and kept at its
 // own game-image offsets; the bytes before it are zero.
@@ -64,6 +66,11 @@ public:
     void removeSelected();
     // Called with every change of a row, an added or a removed row.
     std::function<void()> changed;
+    // Go To on each row's list: the record its choice is (table key, the choice's row plus
+    // offset); set before rows are added.
+    QString linkTable;
+    int linkOffset = 0;
+    ImageEvents* events = nullptr;
 
 private:
     QWidget* m_parent;

@@ -90,6 +90,9 @@ frmBattleGroup::frmBattleGroup(RomFile& rom, UserPrompts& prompts, ImageEvents& 
     m_image = readEncounters(m_rom);
     const QStringList enemies = enemyChoiceRows(m_image);
     m_members->choices = enemies;
+    m_members->events = &m_events;
+    m_members->linkTable = QStringLiteral("enemies");
+    m_members->linkOffset = 1;
     reloadRows();
     m_cbGroup->setCurrentIndex(0);
     onGroupPicked(0);

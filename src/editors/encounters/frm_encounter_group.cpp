@@ -119,8 +119,11 @@ frmEncounterGroup::frmEncounterGroup(RomFile& rom, UserPrompts& prompts, ImageEv
     for (QWidget* control : std::initializer_list<QWidget*>{
              m_txtChance, m_txtEventFlag, m_txtAlternativeChance, m_listText[0], m_listText[1]})
         m_marks->watch(control);
-    for (EntryGrid* grid : m_lists)
+    for (EntryGrid* grid : m_lists) {
         grid->changed = [this] { onListsChanged(); };
+        grid->events = &m_events;
+        grid->linkTable = QStringLiteral("battle_entries");
+    }
     for (QLineEdit* box : {m_txtChance, m_txtAlternativeChance})
         connect(box, &QLineEdit::textChanged, this, [this] { onListsChanged(); });
     connect(m_cbEncounter, &QComboBox::currentIndexChanged, this,
