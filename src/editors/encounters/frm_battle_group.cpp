@@ -328,23 +328,15 @@ bool frmBattleGroup::onApply()
     // Another program (or window) changed this group since it was shown.
     if (record != m_loadedRecord || layers != m_loadedLayers ||
         nowList.members != m_loadedMembers) {
-        switch (m_prompts.askOverwrite(
-            this, tr("Another program changed battle group %1 in the file since it was shown "
-                     "(it holds %2 now).\n\nWrite Mine writes what the form holds over it. Use "
-                     "the File's shows what the file holds and writes nothing. Cancel writes "
-                     "nothing.")
-                      .arg(group)
-                      .arg(QString::fromStdString(
-                          encounters::memberWords(nowList.members, now.enemyNames))))) {
-        case UserPrompts::OverwriteChoice::WriteMine:
-            break;
-        case UserPrompts::OverwriteChoice::UseFiles:
-            m_marks->loadedAll(); // so that the reload asks nothing
-            onGroupPicked(group);
+        const QString what = tr("battle group %1 (it holds %2 now)")
+                                 .arg(group)
+                                 .arg(QString::fromStdString(
+                                     encounters::memberWords(nowList.members, now.enemyNames)));
+        if (!writeOverFileChange(m_prompts, this, what, [this, group] {
+                m_marks->loadedAll();
+                onGroupPicked(group);
+            }))
             return false;
-        case UserPrompts::OverwriteChoice::Cancel:
-            return false;
-        }
     }
     WriteSet step;
     step.table = "battle_entries";
@@ -355,13 +347,8 @@ bool frmBattleGroup::onApply()
         step.writes.push_back(PendingWrite{layerTable().recordPosition(group), newLayers});
     for (PendingWrite& w : plan.step.writes)
         step.writes.push_back(std::move(w));
-    m_applying = true;
-    const RomStatus status = m_rom.commit(step);
-    m_applying = false;
-    if (!status.ok()) {
-        reportWriteFailure(m_prompts, this, m_rom, status, m_events);
+    if (!commitStep(m_rom, step, m_prompts, this, m_events, m_applying))
         return false;
-    }
     reloadRows();
     m_marks->loadedAll();
     onGroupPicked(group);

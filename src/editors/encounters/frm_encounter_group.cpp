@@ -301,30 +301,16 @@ bool frmEncounterGroup::onApply()
         return false;
     }
     if (!sameGroup(inFile, m_loaded)) {
-        switch (m_prompts.askOverwrite(
-            this, tr("Another program changed encounter group %1 in the file since it was "
-                     "shown.\n\nWrite Mine writes what the form holds over it. Use the File's "
-                     "shows what the file holds and writes nothing. Cancel writes nothing.")
-                      .arg(m_shown))) {
-        case UserPrompts::OverwriteChoice::WriteMine:
-            break;
-        case UserPrompts::OverwriteChoice::UseFiles:
-            m_marks->loadedAll();
-            onGroupPicked(m_shown);
+        if (!writeOverFileChange(m_prompts, this, tr("encounter group %1").arg(m_shown), [this] {
+                m_marks->loadedAll();
+                onGroupPicked(m_shown);
+            }))
             return false;
-        case UserPrompts::OverwriteChoice::Cancel:
-            return false;
-        }
     }
     plan.step.table = encounters::kEncounterGroupsKey;
     plan.step.records = {m_shown};
-    m_applying = true;
-    const RomStatus status = m_rom.commit(plan.step);
-    m_applying = false;
-    if (!status.ok()) {
-        reportWriteFailure(m_prompts, this, m_rom, status, m_events);
+    if (!commitStep(m_rom, plan.step, m_prompts, this, m_events, m_applying))
         return false;
-    }
     const int shown = m_shown;
     reloadRows();
     m_marks->loadedAll();

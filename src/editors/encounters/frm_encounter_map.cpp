@@ -403,13 +403,8 @@ bool frmEncounterMap::onApply()
                             tr("Nothing was written:\n\n") + refusals.join(QLatin1Char('\n')));
         return false;
     }
-    m_applying = true;
-    const RomStatus status = m_rom.commit(plan.step);
-    m_applying = false;
-    if (!status.ok()) {
-        reportWriteFailure(m_prompts, this, m_rom, status, m_events);
+    if (!commitStep(m_rom, plan.step, m_prompts, this, m_events, m_applying))
         return false;
-    }
     m_painted.clear();
     m_txtPainted->clear();
     m_marks->loadedAll();

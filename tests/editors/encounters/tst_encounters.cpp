@@ -32,6 +32,7 @@ private slots:
     void battleGroupShrinksAndGrowsBackInPlace();
     void battleGroupFieldsAreOneStep();
     void battleGroupRefusals();
+    void anotherProgramsChangeIsAskedAbout();
     void encounterGroupEditsAndRefusals();
     void mapPaintWritesExactlyThePaintedCells();
     void whereDoesItAppear();
@@ -234,6 +235,31 @@ void tst_Encounters::battleGroupRefusals()
         QVERIFY(control<QLabel>("lblDamage")->text().startsWith(QStringLiteral("(list damaged")));
         QVERIFY(!control<QPushButton>("cmdAddEntry")->isEnabled());
     }
+}
+
+// Another program changes group 2's list while it is shown: the apply asks; Use the File's
+// shows the file's list and writes nothing; Write Mine writes the form's.
+void tst_Encounters::anotherProgramsChangeIsAskedAbout()
+{
+    open("battle_groups");
+    control<QComboBox>("cbGroup")->setCurrentIndex(2);
+    control<QLineEdit>("txtCount_0")->setText(QStringLiteral("4"));
+    m_fixture->image.put(EncounterFixture::at(m_fixture->list2), {2, 6, 0});
+    const std::vector<Byte> changed = m_fixture->image.bytes();
+    m_desktop->prompts.overwriteAnswer = UserPrompts::OverwriteChoice::UseFiles;
+    click("cmdApply");
+    QCOMPARE(m_desktop->prompts.overwriteQuestions.size(), 1);
+    QVERIFY(m_desktop->prompts.overwriteQuestions[0].contains(QStringLiteral("battle group 2")));
+    QVERIFY(m_fixture->image.bytes() == changed);
+    QCOMPARE(control<QLineEdit>("txtCount_0")->text(), QStringLiteral("2"));
+    QVERIFY(!m_window->windowTitle().endsWith(QStringLiteral(" *")));
+    control<QLineEdit>("txtCount_0")->setText(QStringLiteral("4"));
+    m_fixture->image.put(EncounterFixture::at(m_fixture->list2), {1, 5, 0});
+    m_desktop->prompts.overwriteAnswer = UserPrompts::OverwriteChoice::WriteMine;
+    click("cmdApply");
+    QCOMPARE(m_desktop->prompts.overwriteQuestions.size(), 2);
+    QCOMPARE(m_fixture->image.bytesAt(EncounterFixture::at(m_fixture->list2), 4),
+             (std::vector<Byte>{4, 6, 0, 0xFF}));
 }
 
 void tst_Encounters::encounterGroupEditsAndRefusals()
