@@ -83,7 +83,10 @@ void run(std::span<const std::uint8_t> input)
 
     const compare::ImageSnapshot image =
         compare::ImageSnapshot::fromGame(game, ImageLayout::CopierHeader, "fuzz.smc");
-    const std::string json = transfer::exportJson(image, {}, transfer::encounterSets());
+    // The lists it wrote (the map, which the input does not reach, is left to the unit tests:
+    // its 20,480 cells would slow every run).
+    const std::string json = transfer::exportJson(
+        image, {}, {std::string(kMembersKey), std::string(kEncounterGroupsKey)});
     const transfer::ImportPlan back = transfer::planImport(image, json, transfer::Format::Json);
     TERVIK_FUZZ_CHECK(back.ok(), back.refusals.empty() ? std::string() : back.refusals.front());
     TERVIK_FUZZ_CHECK(back.step.writes.empty());

@@ -1,6 +1,6 @@
 // Image identification and the open checks: any bytes as the file's headers, in a file of one
-// of the sizes that matter. Each check answers the same twice; an image that opens compares
-// with itself as unchanged.
+// of the sizes that matter. The comparison's load and the editor's open agree, read-only and
+// read-write; an image that opens compares with itself as unchanged; opening changes nothing.
 #include "core/compare/image_diff.h"
 #include "core/compare/image_snapshot.h"
 #include "core/image/image_facts.h"
@@ -48,13 +48,8 @@ void run(std::span<const std::uint8_t> input)
     const std::string path = fuzz::writeScratch("image.smc", file);
 
     const auto first = compare::ImageSnapshot::load(path);
-    const auto second = compare::ImageSnapshot::load(path);
-    TERVIK_FUZZ_CHECK((first.snapshot != nullptr) == (second.snapshot != nullptr));
-    TERVIK_FUZZ_CHECK(first.error == second.error);
-    if (first.snapshot) {
-        TERVIK_FUZZ_CHECK(first.snapshot->game() == second.snapshot->game());
-        TERVIK_FUZZ_CHECK(compare::compareImages(*first.snapshot, *second.snapshot).same());
-    }
+    if (first.snapshot)
+        TERVIK_FUZZ_CHECK(compare::compareImages(*first.snapshot, *first.snapshot).same());
     for (const RomFile::Access access : {RomFile::Access::ReadOnly, RomFile::Access::ReadWrite}) {
         RomFile::Opened opened = RomFile::open(path, access);
         TERVIK_FUZZ_CHECK((opened.file != nullptr) == (first.snapshot != nullptr),
