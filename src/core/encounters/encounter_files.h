@@ -47,8 +47,6 @@ public:
     {
         return !m_members.empty() || !m_groups.empty() || !m_cells.empty();
     }
-    // The sets the file named, in the order they were read.
-    [[nodiscard]] const std::vector<std::string>& sets() const { return m_sets; }
 
     struct Planned
     {

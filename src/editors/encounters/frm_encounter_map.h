@@ -33,7 +33,6 @@ public:
 
     void setPicture(const QImage& cells); // one pixel a cell
     void setZoom(int pixels);
-    [[nodiscard]] int zoom() const { return m_zoom; }
     void setPaintMode(bool on) { m_painting = on; }
     // The cell under a point of the view, or -1.
     [[nodiscard]] int cellAt(QPoint point) const;
@@ -86,7 +85,7 @@ public:
     // Sets a cell to the group chosen to paint with (marked until applied).
     void paintCell(int cell);
     [[nodiscard]] EncounterMapView* view() const { return m_view; }
-    // Milliseconds the picture took to build, for the benchmarks.
+    // Draws the cells afresh: what the image holds, the painted cells, the highlighted ones.
     void rebuildPicture();
 
 protected:
