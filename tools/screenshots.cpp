@@ -6,9 +6,11 @@
 #include "shell/user_prompts.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -82,6 +84,20 @@ int main(int argc, char** argv)
             ok = save(&desktop, folder, name) && ok;
         }
         window->parentWidget()->close();
+        settle();
+    }
+    // The item editor with its Used By list shown, on an item the sample's stores sell.
+    desktop.openEditor(QStringLiteral("root|items"));
+    if (QWidget* items = desktop.editorWindow(QStringLiteral("root|items"))) {
+        auto* chooser = items->findChild<QComboBox*>(QStringLiteral("cbItem"));
+        auto* usedBy = items->findChild<QPushButton*>(QStringLiteral("cmdUsedBy"));
+        if (chooser && usedBy) {
+            chooser->setCurrentIndex(16);
+            usedBy->setChecked(true);
+            ok = save(&desktop, folder, QStringLiteral("used-by")) && ok;
+            usedBy->setChecked(false);
+        }
+        items->parentWidget()->close();
         settle();
     }
     // A table window: the battle actions, with the tree's More Tables open.

@@ -56,8 +56,13 @@ UsedByPanel::UsedByPanel(RomFile& rom, ImageEvents& events, QWidget* parent)
         QWidget* window = parentWidget();
         auto* sub = window ? qobject_cast<QMdiSubWindow*>(window->parentWidget()) : nullptr;
         setVisible(on);
-        if (sub && !sub->isMaximized())
-            sub->resize(sub->width(), sub->height() + (on ? kPanelHeight : -kPanelHeight));
+        if (sub && !sub->isMaximized()) {
+            const QSize size(sub->width(), sub->height() + (on ? kPanelHeight : -kPanelHeight));
+            if (sub->minimumSize() == sub->maximumSize())
+                sub->setFixedSize(size); // a window of fixed size grows by the panel too
+            else
+                sub->resize(size);
+        }
         if (on)
             refresh();
     });

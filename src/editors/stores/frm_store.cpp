@@ -90,6 +90,10 @@ void frmStore::createWidgets()
     m_apply->setObjectName(QStringLiteral("cmdApply"));
     buttons->addWidget(m_apply);
     layout->addLayout(buttons);
+    // Nothing in the game links to a store; the list says so, as every editor's does.
+    m_usedBy = new UsedByPanel(m_rom, m_events, this);
+    buttons->insertWidget(1, m_usedBy->button());
+    outer->addWidget(m_usedBy);
 }
 
 void frmStore::onStorePicked(int store)
@@ -108,6 +112,7 @@ void frmStore::onStorePicked(int store)
         return;
     }
     m_shownStore = store;
+    m_usedBy->showRecord(QStringLiteral("stores"), store + tables::storeTable().firstNumber);
     m_loaded = itemSlots;
     m_marks->pause();
     for (int k = 0; k < stores::kSlotCount; ++k)

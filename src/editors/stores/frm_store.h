@@ -49,6 +49,7 @@ private:
     QComboBox* m_cmbstores = nullptr;
     std::array<QComboBox*, stores::kSlotCount> m_cmbitem{};
     QPushButton* m_apply = nullptr;
+    class UsedByPanel* m_usedBy = nullptr;
     int m_shownStore = -1; // the store whose slots the lists show
 };
 
