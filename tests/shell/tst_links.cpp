@@ -146,6 +146,12 @@ void tst_Links::goToOpensTheRecordAFieldPointsAt()
         ->findChild<QAction*>(QStringLiteral("cmbitem2_goTo"))
         ->trigger();
     QCOMPARE(child<QComboBox>(items, QStringLiteral("cbItem"))->currentIndex(), 4);
+    // Nothing links to a store, and the store editor's list says so; its window, of a fixed
+    // size, grows by the panel.
+    const int height = stores->parentWidget()->height();
+    child<QPushButton>(stores, QStringLiteral("cmdUsedBy"))->click();
+    QCOMPARE(rows(stores), QStringList{QStringLiteral("Nothing uses this record.")});
+    QVERIFY(stores->parentWidget()->height() > height);
 }
 
 void tst_Links::theListsFollowAnApplyAndItsUndo()
