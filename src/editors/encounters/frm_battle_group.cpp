@@ -190,11 +190,8 @@ void frmBattleGroup::onGroupPicked(int group)
             m_cbGroup, m_shownGroup, group, m_marks->isModified(), [this] { return onApply(); },
             m_prompts, this))
         return;
-    RomStatus status = m_image.status;
-    if (status.ok()) {
-        m_image = readEncounters(m_rom);
-        status = m_image.status;
-    }
+    m_image = readEncounters(m_rom);
+    const RomStatus status = m_image.status;
     RomStatus recordRead = RomStatus::success();
     RomStatus layerRead = RomStatus::success();
     std::vector<Byte> record = readRecord(m_rom, groupTable(), group, recordRead);
@@ -262,7 +259,8 @@ std::vector<encounters::Member> frmBattleGroup::shownMembers(QStringList& refusa
 
 void frmBattleGroup::onMembersChanged()
 {
-    if (m_shownGroup < 0)
+    // Nothing to tell while no group is shown, or when the last read of the file failed.
+    if (m_shownGroup < 0 || static_cast<std::size_t>(m_shownGroup) >= m_image.lists.size())
         return;
     const encounters::MemberList& list = m_image.lists.at(static_cast<std::size_t>(m_shownGroup));
     const int fit = list.damage.empty() ? static_cast<int>((list.owned - 1) / 3) : 0;

@@ -15,6 +15,9 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <filesystem>
+#include <unistd.h>
+
 using namespace tervik;
 using namespace tervik::testing;
 
@@ -33,6 +36,7 @@ private slots:
     void battleGroupFieldsAreOneStep();
     void battleGroupRefusals();
     void anotherProgramsChangeIsAskedAbout();
+    void aFileShortenedWhileOpenIsToldNotFollowed();
     void encounterGroupEditsAndRefusals();
     void mapPaintWritesExactlyThePaintedCells();
     void whereDoesItAppear();
@@ -260,6 +264,26 @@ void tst_Encounters::anotherProgramsChangeIsAskedAbout()
     QCOMPARE(m_desktop->prompts.overwriteQuestions.size(), 2);
     QCOMPARE(m_fixture->image.bytesAt(EncounterFixture::at(m_fixture->list2), 4),
              (std::vector<Byte>{4, 6, 0, 0xFF}));
+}
+
+// The file cut short behind the windows: a pick or an apply says so once and reads or writes
+// nothing past the end; the chooser stays on the group shown.
+void tst_Encounters::aFileShortenedWhileOpenIsToldNotFollowed()
+{
+    open("battle_groups");
+    control<QComboBox>("cbGroup")->setCurrentIndex(1);
+    QVERIFY(::truncate(m_fixture->image.path().c_str(), 1024 * 1024) == 0);
+    control<QComboBox>("cbGroup")->setCurrentIndex(2);
+    QCOMPARE(m_desktop->prompts.errors.size(), 1);
+    QCOMPARE(control<QComboBox>("cbGroup")->currentIndex(), 1);
+    control<QLineEdit>("txtCount_0")->setText(QStringLiteral("5"));
+    click("cmdApply");
+    QCOMPARE(m_desktop->prompts.errors.size(), 2);
+    QCOMPARE(std::filesystem::file_size(m_fixture->image.path()), 1024u * 1024u);
+    // The desktop opens no window on a file too short for the tables, and says why.
+    m_desktop->desktop->openEditor(QStringLiteral("root|encounters|encounter_map"));
+    QVERIFY(!m_desktop->desktop->editorWindow(QStringLiteral("root|encounters|encounter_map")));
+    QCOMPARE(m_desktop->prompts.errors.size(), 3);
 }
 
 void tst_Encounters::encounterGroupEditsAndRefusals()
