@@ -127,7 +127,10 @@ void tst_Links::goToOpensTheRecordAFieldPointsAt()
     auto* goTo = item->findChild<QAction*>(QStringLiteral("cbItem_goTo"));
     QVERIFY(goTo);
     QVERIFY(goTo->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Return)));
-    goTo->trigger();
+    // Ctrl+Enter in the field.
+    m_desktop->desktop->activateWindow();
+    item->setFocus();
+    QTest::keyClick(item, Qt::Key_Return, Qt::ControlModifier);
     QWidget* items = m_desktop->desktop->editorWindow(QStringLiteral("root|items"));
     QVERIFY(items);
     QCOMPARE(child<QComboBox>(items, QStringLiteral("cbItem"))->currentIndex(), 4);
