@@ -80,6 +80,14 @@ std::string EncounterChange::line() const
     return text;
 }
 
+RomStatus readEncounterStretch(const RomFile& rom, std::vector<Byte>& game)
+{
+    const auto first = static_cast<std::size_t>(kEncounterDataFirst);
+    game.assign(static_cast<std::size_t>(kEncounterDataEnd), 0);
+    return rom.read(RomPosition(static_cast<std::int32_t>(513 + first)),
+                    std::span<Byte>(game).subspan(first));
+}
+
 bool holdsEncounters(std::span<const Byte> game)
 {
     return static_cast<std::int64_t>(game.size()) >= kEncounterDataEnd;

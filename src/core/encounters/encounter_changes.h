@@ -48,5 +48,8 @@ encounterChanges(std::span<const Byte> before, std::span<const Byte> after,
 // encounter data: the map, the encounter groups, the battle group records and the member lists.
 inline constexpr std::int64_t kEncounterDataFirst = kEncounterMap;
 inline constexpr std::int64_t kEncounterDataEnd = kMemberAreaEnd;
+// That stretch read from the file in one go, at its own game-image offsets (the bytes before it
+// zero), so that the readers above take it as a game image.
+[[nodiscard]] RomStatus readEncounterStretch(const RomFile& rom, std::vector<Byte>& game);
 
 } // namespace tervik::encounters

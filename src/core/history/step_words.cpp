@@ -115,11 +115,8 @@ bool touchesEncounters(const Entry& entry)
 std::vector<encounters::EncounterChange> encounterChangesOf(const Entry& entry, const RomFile& rom,
                                                             const tables::NameLists& names)
 {
-    const auto first = static_cast<std::size_t>(encounters::kEncounterDataFirst);
-    std::vector<Byte> before(static_cast<std::size_t>(encounters::kEncounterDataEnd));
-    if (!rom.read(RomPosition(static_cast<std::int32_t>(513 + first)),
-                  std::span<Byte>(before).subspan(first))
-             .ok())
+    std::vector<Byte> before;
+    if (!encounters::readEncounterStretch(rom, before).ok())
         return {};
     std::vector<Byte> after = before;
     patch(before, RomPosition(513), entry.spans, false);

@@ -19,10 +19,7 @@ namespace tervik {
 EncounterImage readEncounters(const RomFile& rom)
 {
     EncounterImage image;
-    const auto first = static_cast<std::size_t>(encounters::kEncounterDataFirst);
-    image.game.assign(static_cast<std::size_t>(encounters::kEncounterDataEnd), 0);
-    image.status = rom.read(RomPosition(static_cast<std::int32_t>(513 + first)),
-                            std::span<Byte>(image.game).subspan(first));
+    image.status = encounters::readEncounterStretch(rom, image.game);
     if (!image.status.ok())
         return image;
     image.lists = encounters::readMemberLists(image.game);
