@@ -298,7 +298,7 @@ void tst_Desktop::treeHasItsNodes()
     QTreeWidgetItem* more = root->child(4);
     QCOMPARE(more->text(0), QStringLiteral("More Tables"));
     QCOMPARE(more->data(0, Qt::UserRole).toString(), QStringLiteral("root|more"));
-    QCOMPARE(more->childCount(), 16);
+    QCOMPARE(more->childCount(), 17);
     QCOMPARE(more->child(0)->text(0), QStringLiteral("Battle Actions"));
     QCOMPARE(more->child(0)->data(0, Qt::UserRole).toString(),
              QStringLiteral("root|more|battle_actions"));

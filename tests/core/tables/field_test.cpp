@@ -151,7 +151,7 @@ TEST(TableDescriptions, KeysAreTheFixedOnes)
               (std::vector<std::string>{"slot_1", "slot_2", "slot_3", "slot_4", "slot_5", "slot_6",
                                         "slot_7"}));
     EXPECT_EQ(keysOf(psiTable()), (std::vector<std::string>{"name"}));
-    EXPECT_EQ(allTables().size(), 20u); // the four of the forms, then the sixteen of tables.json
+    EXPECT_EQ(allTables().size(), 21u); // the four of the forms, then the seventeen of tables.json
     EXPECT_EQ(allTables()[4]->key, "battle_actions");
     EXPECT_EQ(findTable("stores"), &storeTable());
     EXPECT_EQ(findTable("nothing"), nullptr);

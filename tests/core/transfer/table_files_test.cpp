@@ -217,7 +217,8 @@ TEST(TableFiles, WholeFileRefusals)
          "The header fits no table: its columns are not all fields of one table. Name the "
          "table with --table."},
         {"number,type\n1,2\n", Format::Csv, "",
-         "The header fits more than one table (enemies, items, battle_actions). Name the "
+         "The header fits more than one table (enemies, items, battle_actions, npc_config). Name "
+         "the "
          "table with --table."},
         {"number,\"unclosed\n", Format::Csv, "enemies",
          "The file is not CSV: the file ends inside a quoted cell"},
