@@ -4,6 +4,7 @@
 #include "core/compare/image_diff.h"
 #include "core/encounters/encounter_data.h"
 #include "core/encounters/map_picture.h"
+#include "core/files/output_file.h"
 #include "core/history/image_history.h"
 #include "core/image/image_facts.h"
 #include "core/links/link_index.h"
@@ -324,8 +325,10 @@ void BM_EncounterMapPng(benchmark::State& state)
             encounters::whereEnemy(map, encounters::readMemberLists(game),
                                    encounters::readEncounterGroups(game), 8)
                 .cells;
-        const std::string why = encounters::writePng(
-            encounters::drawMap(map, encounters::kDefaultMapScale, &cells), path);
+        std::string why;
+        const std::vector<Byte> png = encounters::encodePng(
+            encounters::drawMap(map, encounters::kDefaultMapScale, &cells), why);
+        why += files::writeNewFile(path, png, files::OutputRules{true, {}});
         benchmark::DoNotOptimize(why);
     }
     std::filesystem::remove(path);

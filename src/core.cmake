@@ -37,6 +37,14 @@ add_library(tervik_core STATIC
     src/core/codec/field_input.cpp
     src/core/codec/record_bytes.h
     src/core/codec/record_bytes.cpp
+    src/core/codec/csv_table.h
+    src/core/codec/csv_table.cpp
+    src/core/codec/json_nesting.h
+    src/core/codec/json_nesting.cpp
+    src/core/files/input_file.h
+    src/core/files/input_file.cpp
+    src/core/files/output_file.h
+    src/core/files/output_file.cpp
     src/core/data/label_tables.h
     src/core/data/label_tables.cpp
     ${TERVIK_LABEL_SOURCE}

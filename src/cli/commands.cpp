@@ -3,6 +3,8 @@
 
 #include "core/compare/image_diff.h"
 #include "core/encounters/map_picture.h"
+#include "core/files/input_file.h"
+#include "core/files/output_file.h"
 #include "core/links/link_index.h"
 #include "core/transfer/table_files.h"
 
@@ -19,7 +21,7 @@
 namespace tervik::cli {
 
 int exportTables(const std::string& imagePath, const std::string& table, const std::string& format,
-                 const std::string& output, std::ostream& out, std::ostream& err)
+                 const std::string& output, bool force, std::ostream& out, std::ostream& err)
 {
     std::optional<transfer::Format> chosen;
     if (format == "csv")
@@ -55,6 +57,16 @@ int exportTables(const std::string& imagePath, const std::string& table, const s
         err << "tervik-cli: a CSV file holds one table: name it with --table.\n";
         return kExitRefused;
     }
+    // Never over the image or another locked image, and over an existing file only when told:
+    // refused before anything is read.
+    const files::OutputRules rules{force, {imagePath}};
+    if (!output.empty()) {
+        if (const std::string why = files::refusalToWrite(output, rules); !why.empty()) {
+            err << "tervik-cli: could not write " << output << ": " << why
+                << "; nothing was written.\n";
+            return kExitRefused;
+        }
+    }
     const auto image = loadImage(imagePath, err);
     if (!image)
         return kExitRefused;
@@ -88,11 +100,10 @@ int exportTables(const std::string& imagePath, const std::string& table, const s
         out << text;
         return kExitSame;
     }
-    std::ofstream file(output, std::ios::binary | std::ios::trunc);
-    file << text;
-    file.close();
-    if (!file) {
-        err << "tervik-cli: could not write " << output << ": " << std::strerror(errno) << ".\n";
+    const std::span<const Byte> bytes(reinterpret_cast<const Byte*>(text.data()), text.size());
+    if (const std::string why = files::writeNewFile(output, bytes, rules); !why.empty()) {
+        err << "tervik-cli: could not write " << output << ": " << why
+            << "; nothing was written.\n";
         return kExitRefused;
     }
     return kExitSame;
@@ -113,14 +124,12 @@ int importTables(const std::string& imagePath, const std::string& file,
             << ".json, or --format csv|json.\n";
         return kExitRefused;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        err << "tervik-cli: could not read " << file << ": " << std::strerror(errno) << ".\n";
+    const files::Input contents = files::readInputFile(file);
+    if (!contents.ok) {
+        err << "tervik-cli: " << contents.error << "\n";
         return kExitRefused;
     }
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    auto image = openImage(imagePath, Use{!dryRun, noHistory, false}, err);
+    auto image = openImage(imagePath, Use{!dryRun, noHistory, false, options.force}, err);
     if (!image)
         return kExitRefused;
     const auto snapshot = compare::ImageSnapshot::read(*image->rom);
@@ -128,8 +137,11 @@ int importTables(const std::string& imagePath, const std::string& file,
         err << snapshot.error << "\n";
         return kExitRefused;
     }
-    const transfer::ImportPlan plan = transfer::planImport(*snapshot.snapshot, contents.str(),
-                                                           *chosen, table, options.ignoreUnknown);
+    const transfer::ImportPlan plan =
+        transfer::planImport(*snapshot.snapshot,
+                             std::string_view(reinterpret_cast<const char*>(contents.bytes.data()),
+                                              contents.bytes.size()),
+                             *chosen, table, options.ignoreUnknown);
     if (plan.ok() && !plan.unknownColumns.empty()) {
         std::string names;
         for (const std::string& column : plan.unknownColumns)
@@ -157,6 +169,7 @@ int importTables(const std::string& imagePath, const std::string& file,
         out << transfer::importSummary(plan) << "\n";
         return kExitSame;
     }
+    beforeWrite();
     if (const RomStatus status = image->rom->commit(plan.step); !status.ok()) {
         err << "tervik-cli: could not write " << imagePath << ": " << status.reason() << ".\n";
         return kExitRefused;
@@ -310,23 +323,28 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
                            "is the file IMAGE.tervik-history beside the image.");
     const char* noHistoryHelp = "write even when the history cannot be written (the step then "
                                 "cannot be undone); without it such a write is refused";
+    const char* forceHelp = "write into a file the editor would ask about (no internal title, or "
+                            "a size no image of the game has); without it such a file is "
+                            "refused";
     std::string undoImage;
-    bool undoNoHistory = false;
+    WriteOptions undoWrite;
     CLI::App* undoCommand = app.add_subcommand("undo", "takes back the latest step");
     undoCommand->add_option("IMAGE", undoImage, "the image")->required();
-    undoCommand->add_flag("--no-history", undoNoHistory, noHistoryHelp);
+    undoCommand->add_flag("--no-history", undoWrite.noHistory, noHistoryHelp);
+    undoCommand->add_flag("--force", undoWrite.force, forceHelp);
     undoCommand->footer("Exit status: 0 done, 1 nothing to undo, 2 refused (the image no longer "
                         "holds what the step wrote, or the file was refused).");
     std::string redoImage;
-    bool redoNoHistory = false;
+    WriteOptions redoWrite;
     CLI::App* redoCommand = app.add_subcommand("redo", "does the latest undone step again");
     redoCommand->add_option("IMAGE", redoImage, "the image")->required();
-    redoCommand->add_flag("--no-history", redoNoHistory, noHistoryHelp);
+    redoCommand->add_flag("--no-history", redoWrite.noHistory, noHistoryHelp);
+    redoCommand->add_flag("--force", redoWrite.force, forceHelp);
     redoCommand->footer("Exit status: 0 done, 1 nothing to redo, 2 refused.");
     std::string recoverImage;
     bool recoverFinish = false;
     bool recoverRollBack = false;
-    bool recoverNoHistory = false;
+    WriteOptions recoverWrite;
     CLI::App* recoverCommand = app.add_subcommand(
         "recover", "finishes or rolls back a step the program was stopped in the middle of");
     recoverCommand->add_option("IMAGE", recoverImage, "the image")->required();
@@ -335,7 +353,8 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     CLI::Option* rollBackFlag = recoverCommand->add_flag(
         "--roll-back", recoverRollBack, "put the old values back into the records already written");
     finishFlag->excludes(rollBackFlag);
-    recoverCommand->add_flag("--no-history", recoverNoHistory, noHistoryHelp);
+    recoverCommand->add_flag("--no-history", recoverWrite.noHistory, noHistoryHelp);
+    recoverCommand->add_flag("--force", recoverWrite.force, forceHelp);
     recoverCommand->footer(
         "When the program is stopped in the middle of a step of many records (a crash, a kill, a "
         "power cut), some records hold the new values and the rest the old ones. Every other "
@@ -358,7 +377,12 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     exportCommand->add_option("--format", exportFormat, "csv or json")
         ->check(CLI::IsMember({"csv", "json"}));
     exportCommand->add_option("--output", exportOutput,
-                              "the file to write (standard output when not given)");
+                              "the file to write (standard output when not given); never an "
+                              "existing file unless --force");
+    bool exportForce = false;
+    exportCommand->add_flag("--force", exportForce,
+                            "write over an existing --output file (never over IMAGE itself or "
+                            "an image an editor holds)");
     exportCommand->footer(
         "CSV (RFC 4180, UTF-8): a header row, the column number first, then the table's field "
         "keys; one row per record, numbered as the game numbers them. Each cell is the value as "
@@ -384,6 +408,8 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     bool importNoHistory = false;
     importCommand->add_flag("--no-history", importNoHistory, noHistoryHelp);
     bool importIgnoreUnknown = false;
+    bool importForce = false;
+    importCommand->add_flag("--force", importForce, forceHelp);
     importCommand->add_flag("--ignore-unknown-columns", importIgnoreUnknown,
                             "import the columns that are fields of the table and list the others, "
                             "instead of refusing the file");
@@ -402,11 +428,14 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     infoCommand->add_option("IMAGE", infoImage, "the image")->required();
     infoCommand->add_flag("--json", infoJson, "print one JSON document");
     std::string fixImage;
-    bool fixNoHistory = false;
+    WriteOptions fixWrite;
     CLI::App* fixCommand = app.add_subcommand(
         "fix-checksum", "writes the checksum of the header that counts, as one step");
     fixCommand->add_option("IMAGE", fixImage, "the image")->required();
-    fixCommand->add_flag("--no-history", fixNoHistory, noHistoryHelp);
+    fixCommand->add_flag("--no-history", fixWrite.noHistory, noHistoryHelp);
+    fixCommand->add_flag("--force", fixWrite.force,
+                         "write into a file the editor would ask about, or into an expanded "
+                         "image whose header that counts holds no title");
     fixCommand->footer("An expanded image's stale copy of the header is left alone. Exit status: "
                        "0 fixed or right already, 2 refused.");
     CLI::App* patchCommand =
@@ -425,7 +454,8 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     createCommand->add_option("--output", patchOutput, "the patch to write")->required();
     createCommand->add_option("--format", patchFormat, "bps or ips (else the extension; bps)");
     createCommand->add_option("--description", patchDescription, "a BPS's metadata text");
-    createCommand->add_flag("--force", patchForce, "write over an existing file");
+    createCommand->add_flag("--force", patchForce,
+                            "write over an existing file (never over one of the images read)");
     std::string patchFile;
     PatchOptions applyOptions;
     CLI::App* applyCommand = patchCommand->add_subcommand(
@@ -436,7 +466,9 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
                              "write the result to this new file instead of in place");
     applyCommand->add_flag("--dry-run", applyOptions.dryRun,
                            "print the changes (in the words of diff) and write nothing");
-    applyCommand->add_flag("--force", applyOptions.force, "--output may write over a file");
+    applyCommand->add_flag("--force", applyOptions.force,
+                           "--output may write over an existing file (never over PATCH or "
+                           "IMAGE); in place, write into a file the editor would ask about");
     applyCommand->add_flag("--headered-patch", applyOptions.headeredPatch,
                            "an IPS made against a file with the copier header");
     applyCommand->add_flag("--no-history", applyOptions.noHistory, noHistoryHelp);
@@ -485,7 +517,8 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     mapCommand->add_option("--output", mapOutput, "the PNG file to write")->required();
     mapCommand->add_option("--enemy", mapEnemy, "highlight where this enemy (1 to 230) appears");
     mapCommand->add_option("--scale", mapScale, "pixels a cell, 1 to 16 (4)");
-    mapCommand->add_flag("--force", mapForce, "write over the file");
+    mapCommand->add_flag("--force", mapForce,
+                         "write over an existing file (never over IMAGE or a locked image)");
     bool tablesRoff = false;
     CLI::App* tablesCommand =
         app.add_subcommand("tables", "the tables: key, title, number of records, first number");
@@ -561,26 +594,27 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     if (patchInfoCommand->parsed())
         return patchInfo(patchFile, patchClean, patchJson, out, err);
     if (fixCommand->parsed())
-        return fixChecksum(fixImage, fixNoHistory, out, err);
+        return fixChecksum(fixImage, fixWrite, out, err);
     if (exportCommand->parsed())
-        return exportTables(exportImage, exportTable, exportFormat, exportOutput, out, err);
+        return exportTables(exportImage, exportTable, exportFormat, exportOutput, exportForce, out,
+                            err);
     if (importCommand->parsed())
         return importTables(importImage, importFile,
                             ImportOptions{importDryRun, importFormat, importTable, importNoHistory,
-                                          importIgnoreUnknown},
+                                          importIgnoreUnknown, importForce},
                             out, err);
     if (historyCommand->parsed())
         return history(historyImage, historyJson, out, err);
     if (undoCommand->parsed())
-        return undo(undoImage, undoNoHistory, out, err);
+        return undo(undoImage, undoWrite, out, err);
     if (redoCommand->parsed())
-        return redo(redoImage, redoNoHistory, out, err);
+        return redo(redoImage, redoWrite, out, err);
     if (recoverCommand->parsed()) {
         if (!recoverFinish && !recoverRollBack) {
             err << "tervik-cli: recover needs --finish or --roll-back.\n";
             return kExitRefused;
         }
-        return recover(recoverImage, recoverFinish, recoverNoHistory, out, err);
+        return recover(recoverImage, recoverFinish, recoverWrite, out, err);
     }
     return kExitRefused;
 }

@@ -16,20 +16,29 @@ inline constexpr int kExitRefused = 2; // bad arguments, or a file the editor wo
 int diff(const std::string& referencePath, const std::string& imagePath, bool json,
          std::ostream& out, std::ostream& err, bool impact = false);
 
+// What every command that writes into an image is told: --no-history writes even when the
+// history cannot be written; --force writes into a file the editor would ask about (no internal
+// title, or a size no image of the game has).
+struct WriteOptions
+{
+    bool noHistory = false;
+    bool force = false;
+};
+
 // `tervik-cli history IMAGE [--json]`: the steps of the image's history, newest first.
 int history(const std::string& imagePath, bool json, std::ostream& out, std::ostream& err);
 // `tervik-cli undo IMAGE` and `tervik-cli redo IMAGE`: 0 done, 1 nothing to do, 2 refused.
-// noHistory writes even when the history cannot be written.
-int undo(const std::string& imagePath, bool noHistory, std::ostream& out, std::ostream& err);
-int redo(const std::string& imagePath, bool noHistory, std::ostream& out, std::ostream& err);
+int undo(const std::string& imagePath, const WriteOptions& w, std::ostream& out, std::ostream& err);
+int redo(const std::string& imagePath, const WriteOptions& w, std::ostream& out, std::ostream& err);
 // `tervik-cli recover IMAGE --finish|--roll-back`: finishes or rolls back a step cut short;
 // 0 done, 1 nothing to recover, 2 refused.
-int recover(const std::string& imagePath, bool finish, bool noHistory, std::ostream& out,
+int recover(const std::string& imagePath, bool finish, const WriteOptions& w, std::ostream& out,
             std::ostream& err);
 
-// `tervik-cli export IMAGE [--table T] [--format csv|json] [--output FILE]`.
+// `tervik-cli export IMAGE [--table T] [--format csv|json] [--output FILE [--force]]`: never
+// over the image, a locked image, or (without force) any existing file.
 int exportTables(const std::string& imagePath, const std::string& table, const std::string& format,
-                 const std::string& output, std::ostream& out, std::ostream& err);
+                 const std::string& output, bool force, std::ostream& out, std::ostream& err);
 // `tervik-cli import IMAGE FILE [--dry-run] [--format csv|json] [--table T]`: 0 imported (or
 // nothing to change), 2 refused, nothing written.
 struct ImportOptions
@@ -39,6 +48,7 @@ struct ImportOptions
     std::string table;  // a CSV's table, or empty for its header
     bool noHistory = false;
     bool ignoreUnknown = false; // --ignore-unknown-columns
+    bool force = false;         // into a file the editor would ask about
 };
 int importTables(const std::string& imagePath, const std::string& file,
                  const ImportOptions& options, std::ostream& out, std::ostream& err);
@@ -47,7 +57,8 @@ int importTables(const std::string& imagePath, const std::string& file,
 int info(const std::string& imagePath, bool json, std::ostream& out, std::ostream& err);
 // `tervik-cli fix-checksum IMAGE`: the checksum of the header that counts, as one step; "right
 // already" writes nothing. 0 done or right, 2 refused.
-int fixChecksum(const std::string& imagePath, bool noHistory, std::ostream& out, std::ostream& err);
+int fixChecksum(const std::string& imagePath, const WriteOptions& w, std::ostream& out,
+                std::ostream& err);
 
 // `tervik-cli patch create --clean CLEAN IMAGE --output FILE [--format bps|ips]
 // [--description TEXT] [--force]`: the patch that turns CLEAN into IMAGE.
@@ -58,7 +69,8 @@ struct PatchOptions
 {
     std::string output; // a new file for the result; empty: in place
     bool dryRun = false;
-    bool force = false;         // --output may write over an existing file
+    bool force = false; // --output may write over an existing file; the image may be one the
+                        // editor would ask about
     bool headeredPatch = false; // an IPS made against a file with the copier header
     bool noHistory = false;
 };

@@ -3,10 +3,10 @@
 #include "cli/image_access.h"
 #include "core/encounters/encounter_data.h"
 #include "core/encounters/map_picture.h"
+#include "core/files/output_file.h"
 
 #include <nlohmann/json.hpp>
 
-#include <filesystem>
 #include <ostream>
 
 namespace tervik::cli {
@@ -72,9 +72,10 @@ int mapPicture(const std::string& imagePath, const std::string& output, int enem
         err << "tervik-cli: --scale takes 1 to 16 pixels a cell, not " << scale << ".\n";
         return kExitRefused;
     }
-    std::error_code ec;
-    if (!force && std::filesystem::exists(std::filesystem::symlink_status(output, ec))) {
-        err << "tervik-cli: " << output << " exists already; --force writes over it.\n";
+    const files::OutputRules rules{force, {imagePath}};
+    if (const std::string why = files::refusalToWrite(output, rules); !why.empty()) {
+        err << "tervik-cli: could not write " << output << ": " << why
+            << "; nothing was written.\n";
         return kExitRefused;
     }
     const auto image = loadImage(imagePath, err);
@@ -94,8 +95,13 @@ int mapPicture(const std::string& imagePath, const std::string& output, int enem
     }
     const encounters::MapPicture picture =
         encounters::drawMap(map, scale, enemy != 0 ? &highlighted : nullptr);
-    if (const std::string why = encounters::writePng(picture, output); !why.empty()) {
-        err << "tervik-cli: could not write " << output << ": " << why << ".\n";
+    std::string why;
+    const std::vector<Byte> png = encounters::encodePng(picture, why);
+    if (why.empty())
+        why = files::writeNewFile(output, png, rules);
+    if (!why.empty()) {
+        err << "tervik-cli: could not write " << output << ": " << why
+            << "; nothing was written.\n";
         return kExitRefused;
     }
     out << "Wrote " << output << ": " << picture.width << " x " << picture.height

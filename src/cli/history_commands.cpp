@@ -22,10 +22,10 @@ void tellStep(const char* done, history::ImageHistory& h, const RomFile& rom, st
         << (words.fieldChanges.empty() ? "" : ": " + words.summary()) << "\n";
 }
 
-int undoOrRedo(const std::string& imagePath, bool forward, bool noHistory, std::ostream& out,
+int undoOrRedo(const std::string& imagePath, bool forward, const WriteOptions& w, std::ostream& out,
                std::ostream& err)
 {
-    auto image = openImage(imagePath, Use{true, noHistory, false}, err);
+    auto image = openImage(imagePath, Use{true, w.noHistory, false, w.force}, err);
     if (!image)
         return kExitRefused;
     history::ImageHistory& h = *image->history;
@@ -93,20 +93,20 @@ int history(const std::string& imagePath, bool json, std::ostream& out, std::ost
     return kExitSame;
 }
 
-int undo(const std::string& imagePath, bool noHistory, std::ostream& out, std::ostream& err)
+int undo(const std::string& imagePath, const WriteOptions& w, std::ostream& out, std::ostream& err)
 {
-    return undoOrRedo(imagePath, false, noHistory, out, err);
+    return undoOrRedo(imagePath, false, w, out, err);
 }
 
-int redo(const std::string& imagePath, bool noHistory, std::ostream& out, std::ostream& err)
+int redo(const std::string& imagePath, const WriteOptions& w, std::ostream& out, std::ostream& err)
 {
-    return undoOrRedo(imagePath, true, noHistory, out, err);
+    return undoOrRedo(imagePath, true, w, out, err);
 }
 
-int recover(const std::string& imagePath, bool finish, bool noHistory, std::ostream& out,
+int recover(const std::string& imagePath, bool finish, const WriteOptions& w, std::ostream& out,
             std::ostream& err)
 {
-    auto image = openImage(imagePath, Use{true, noHistory, true}, err);
+    auto image = openImage(imagePath, Use{true, w.noHistory, true, w.force}, err);
     if (!image)
         return kExitRefused;
     history::ImageHistory& h = *image->history;

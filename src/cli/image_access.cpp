@@ -1,10 +1,19 @@
 #include "cli/image_access.h"
 
+#include "core/image/image_facts.h"
+
 #include <ostream>
+#include <sys/stat.h>
 
 namespace tervik::cli {
 
 namespace {
+
+std::function<void()>& hookSlot()
+{
+    static std::function<void()> hook;
+    return hook;
+}
 
 void tellToRecover(const history::Recovery& recovery, const std::string& path, std::ostream& err)
 {
@@ -21,6 +30,14 @@ std::optional<OpenImage> openImage(const std::string& path, Use use, std::ostrea
     if (!opened.file) {
         err << opened.error << "\n";
         return std::nullopt;
+    }
+    if (const std::string odd = imageOddity(*opened.file, path); !odd.empty()) {
+        if (use.writes && !use.force) {
+            err << "tervik-cli: " << odd << " Writing would overwrite its bytes at fixed "
+                << "positions; --force writes anyway. Nothing was written.\n";
+            return std::nullopt;
+        }
+        err << "tervik-cli: note: " << odd << "\n";
     }
     OpenImage image;
     image.rom = std::move(opened.file);
@@ -79,6 +96,27 @@ std::unique_ptr<compare::ImageSnapshot> loadImage(const std::string& path, std::
                "stands.\n";
     }
     return std::move(loaded.snapshot);
+}
+
+void beforeWrite()
+{
+    if (hookSlot())
+        hookSlot()();
+}
+
+void setBeforeWriteHook(std::function<void()> hook)
+{
+    hookSlot() = std::move(hook);
+}
+
+bool sameFile(const std::string& a, const std::string& b)
+{
+    struct stat first
+    {};
+    struct stat second
+    {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 } // namespace tervik::cli

@@ -4,6 +4,7 @@
 #include "core/history/image_history.h"
 #include "core/image/rom_file.h"
 
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -24,11 +25,14 @@ struct Use
     bool writes = false;     // the command writes steps
     bool noHistory = false;  // --no-history: writes go through without a history
     bool recovering = false; // recover itself, or a listing: a step cut short is not refused
+    bool force = false;      // --force: write into a file the editor would ask about
 };
 
 // Opens an image for writing, telling on err what the editor would say of it. Refused (with the
 // reason on err) when the file is, when a step cut short waits to be finished or rolled back,
-// and, for a command that writes, when its steps cannot be recorded.
+// and, for a command that writes, when its steps cannot be recorded or (without force) when the
+// editor would ask before opening it: no internal title, or a size no image of the game has.
+// The image is locked from here on: a command that writes reads what it plans from after this.
 [[nodiscard]] std::optional<OpenImage> openImage(const std::string& path, Use use,
                                                  std::ostream& err);
 
@@ -36,5 +40,14 @@ struct Use
 // openImage when a step cut short waits to be finished or rolled back.
 [[nodiscard]] std::unique_ptr<compare::ImageSnapshot> loadImage(const std::string& path,
                                                                 std::ostream& err);
+
+// Every command that writes calls this after it has read, under the image's lock, what it plans
+// from, and before it writes. Tests set a hook here to stop a command at that point while
+// another process tries to write the same image.
+void beforeWrite();
+void setBeforeWriteHook(std::function<void()> hook);
+
+// Whether two paths name the same file (also through a link or another name).
+[[nodiscard]] bool sameFile(const std::string& a, const std::string& b);
 
 } // namespace tervik::cli

@@ -65,6 +65,11 @@ int info(const std::string& imagePath, bool json, std::ostream& out, std::ostrea
         return kExitRefused;
     }
     const ImageFacts f = imageFacts(*opened.file, game);
+    // What the editor would ask about, and a header that was never copied, on standard error.
+    if (const std::string odd = imageOddity(*opened.file, imagePath); !odd.empty())
+        err << "tervik-cli: note: " << odd << "\n";
+    if (const std::string odd = countingHeaderOddity(f); !odd.empty())
+        err << "tervik-cli: note: " << imagePath << ": " << odd << ".\n";
     const bool staleDiffers =
         f.stale &&
         !(*f.stale == InternalHeader{f.stale->offset, f.counting.title, f.counting.mapMode,
@@ -84,6 +89,12 @@ int info(const std::string& imagePath, bool json, std::ostream& out, std::ostrea
             {"computed_complement", hex4(f.computed.complement)},
             {"checksum_right", f.checksumRight()},
             {"crc32", hex(f.crc32, 8).substr(2)}};
+        nlohmann::ordered_json odd = nlohmann::ordered_json::array();
+        if (const std::string why = imageOddity(*opened.file, imagePath); !why.empty())
+            odd.push_back(why);
+        if (const std::string why = countingHeaderOddity(f); !why.empty())
+            odd.push_back(why);
+        document["odd"] = odd;
         if (f.stale)
             document["other_header"] = headerJson(*f.stale);
         out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
@@ -97,7 +108,11 @@ int info(const std::string& imagePath, bool json, std::ostream& out, std::ostrea
         << (f.headerRule.empty() ? "" : " (told " + f.headerRule + ")") << "\n"
         << "Header that counts: at game-image offset " << hex(f.counting.offset, 6) << ", map mode "
         << hex(f.counting.mapMode, 2) << "\n"
-        << "Internal title: " << f.counting.title << "\n"
+        << "Internal title: " << f.counting.title
+        << (countingHeaderOddity(f).empty()
+                ? ""
+                : " (no internal title: the header that counts was never copied there)")
+        << "\n"
         << "ROM size byte: " << int{f.counting.romSize}
         << (f.counting.romSize == f.expectedRomSize
                 ? ", as the size calls for"
@@ -121,9 +136,10 @@ int info(const std::string& imagePath, bool json, std::ostream& out, std::ostrea
     return kExitSame;
 }
 
-int fixChecksum(const std::string& imagePath, bool noHistory, std::ostream& out, std::ostream& err)
+int fixChecksum(const std::string& imagePath, const WriteOptions& w, std::ostream& out,
+                std::ostream& err)
 {
-    auto image = openImage(imagePath, Use{true, noHistory, false}, err);
+    auto image = openImage(imagePath, Use{true, w.noHistory, false, w.force}, err);
     if (!image)
         return kExitRefused;
     std::vector<Byte> game;
@@ -132,11 +148,21 @@ int fixChecksum(const std::string& imagePath, bool noHistory, std::ostream& out,
         return kExitRefused;
     }
     const ImageFacts f = imageFacts(*image->rom, game);
+    if (const std::string odd = countingHeaderOddity(f); !odd.empty()) {
+        if (!w.force) {
+            err << "tervik-cli: " << imagePath << ": " << odd
+                << ", so a checksum there would be written into data; --force writes it "
+                   "anyway. Nothing was written.\n";
+            return kExitRefused;
+        }
+        err << "tervik-cli: note: " << imagePath << ": " << odd << ".\n";
+    }
     const WriteSet set = checksumFix(f);
     if (set.writes.empty()) {
         out << "The checksum is right already; nothing was written.\n";
         return kExitSame;
     }
+    beforeWrite();
     if (const RomStatus status = image->rom->commit(set); !status.ok()) {
         err << "tervik-cli: could not write " << imagePath << ": " << status.reason() << ".\n";
         return kExitRefused;

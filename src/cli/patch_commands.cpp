@@ -2,19 +2,17 @@
 // clean image, each checked before anything is written.
 #include "cli/commands.h"
 #include "cli/image_access.h"
+#include "core/codec/json_nesting.h"
 #include "core/compare/image_diff.h"
+#include "core/files/input_file.h"
+#include "core/files/output_file.h"
 #include "core/patch/patch_formats.h"
 #include "core/patch/patch_plan.h"
 
 #include <nlohmann/json.hpp>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <fstream>
 #include <ostream>
 #include <sstream>
-#include <unistd.h>
 
 namespace tervik::cli {
 
@@ -32,44 +30,24 @@ std::optional<patch::GameFile> readGameFile(const std::string& path, std::ostrea
 
 bool readBytes(const std::string& path, std::vector<Byte>& bytes, std::ostream& err)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        err << "tervik-cli: could not read " << path << ": " << std::strerror(errno) << ".\n";
+    files::Input in = files::readInputFile(path);
+    if (!in.ok) {
+        err << "tervik-cli: " << in.error << "\n";
         return false;
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), {});
+    bytes = std::move(in.bytes);
     return true;
 }
 
-// A new file, never over an existing one unless force.
+// A new file, never over an existing one unless force, never over an input or a locked image.
 bool writeNew(const std::string& path, const std::vector<Byte>& head, const std::vector<Byte>& body,
-              bool force, std::ostream& err)
+              const files::OutputRules& rules, std::ostream& err)
 {
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (force ? O_TRUNC : O_EXCL), 0644);
-    if (fd < 0) {
-        err << "tervik-cli: could not write " << path << ": "
-            << (errno == EEXIST ? std::string("it exists already (--force writes over it)")
-                                : std::string(std::strerror(errno)))
-            << "; nothing was written.\n";
+    if (const std::string why = files::writeNewFile(path, head, body, rules); !why.empty()) {
+        err << "tervik-cli: could not write " << path << ": " << why << "; nothing was written.\n";
         return false;
     }
-    bool ok = true;
-    for (const std::vector<Byte>* part : {&head, &body}) {
-        std::size_t done = 0;
-        while (ok && done < part->size()) {
-            const ssize_t put = ::write(fd, part->data() + done, part->size() - done);
-            if (put < 0 && errno == EINTR)
-                continue;
-            ok = put > 0;
-            done += ok ? static_cast<std::size_t>(put) : 0;
-        }
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok)
-        err << "tervik-cli: could not write " << path << ": " << std::strerror(errno) << ".\n";
-    return ok;
+    return true;
 }
 
 void printChanges(const compare::Comparison& comparison, std::ostream& out)
@@ -113,7 +91,7 @@ int patchCreate(const std::string& cleanPath, const std::string& imagePath,
         err << "tervik-cli: " << imagePath << ": " << error << "; nothing was written.\n";
         return kExitRefused;
     }
-    if (!writeNew(output, {}, bytes, force, err))
+    if (!writeNew(output, {}, bytes, files::OutputRules{force, {cleanPath, imagePath}}, err))
         return kExitRefused;
     out << "Wrote " << output << ": " << (chosen == patch::Format::Bps ? "BPS" : "IPS") << ", "
         << bytes.size() << " bytes; base " << clean->game.size() << " bytes, CRC-32 "
@@ -134,10 +112,38 @@ int patchApply(const std::string& patchPath, const std::string& imagePath, const
         return kExitRefused;
     }
     const patch::Patch& p = *read.patch;
-    auto file = readGameFile(imagePath, err);
-    if (!file)
+    // --output naming the image itself (by any path or link) is the in-place apply.
+    const bool toItself = !o.output.empty() && sameFile(o.output, imagePath);
+    const bool inPlace = o.output.empty() || toItself;
+    if (toItself)
+        err << "tervik-cli: note: --output names " << imagePath
+            << " itself: it is patched in place, as one step of its history.\n";
+    // In place, the image is locked before it is read: what the patch is planned from is what
+    // the file holds when it is written, whatever another program tries in between.
+    std::optional<OpenImage> locked;
+    std::unique_ptr<RomFile> readOnly;
+    const RomFile* rom = nullptr;
+    if (inPlace && !o.dryRun) {
+        locked = openImage(imagePath, Use{true, o.noHistory, false, o.force}, err);
+        if (!locked)
+            return kExitRefused;
+        rom = locked->rom.get();
+    } else {
+        RomFile::Opened opened = RomFile::open(imagePath, RomFile::Access::ReadOnly);
+        if (!opened.file) {
+            err << opened.error << "\n";
+            return kExitRefused;
+        }
+        readOnly = std::move(opened.file);
+        rom = readOnly.get();
+    }
+    std::vector<Byte> header;
+    std::vector<Byte> game;
+    if (std::string error; !patch::readGame(*rom, header, game, error)) {
+        err << error << "\n";
         return kExitRefused;
-    patch::Outcome outcome = patch::applyToImage(p, file->header, file->game, o.headeredPatch);
+    }
+    patch::Outcome outcome = patch::applyToImage(p, header, game, o.headeredPatch);
     if (!outcome.error.empty()) {
         err << "tervik-cli: " << patchPath << " does not fit " << imagePath << ": " << outcome.error
             << "; nothing was written.\n";
@@ -152,39 +158,38 @@ int patchApply(const std::string& patchPath, const std::string& imagePath, const
         err << "tervik-cli: note: " << patchPath << ": " << outcome.note << ".\n";
     for (const std::string& line : patch::metadataLines(p))
         out << line << "\n";
-    const std::vector<Byte>& resultHeader = outcome.header;
     const std::vector<Byte>& result = outcome.game;
-    const auto before = compare::ImageSnapshot::read(*file->rom);
+    const auto before = compare::ImageSnapshot::read(*rom);
     if (before.snapshot) {
-        printChanges(compare::compareImages(*before.snapshot, compare::ImageSnapshot::fromGame(
-                                                                  result, file->layout, imagePath)),
+        printChanges(compare::compareImages(
+                         *before.snapshot,
+                         compare::ImageSnapshot::fromGame(result, rom->layout(), imagePath)),
                      out);
     }
-    if (result.size() != file->game.size())
+    if (result.size() != game.size())
         out << "The result is " << result.size() << " bytes of game image; " << imagePath << " has "
-            << file->game.size() << ".\n";
+            << game.size() << ".\n";
     if (o.dryRun) {
         out << "Dry run: nothing was written.\n";
         return kExitSame;
     }
-    if (!o.output.empty()) {
-        if (!writeNew(o.output, resultHeader, result, o.force, err))
+    if (!inPlace) {
+        if (!writeNew(o.output, outcome.header, result,
+                      files::OutputRules{o.force, {patchPath, imagePath}}, err))
             return kExitRefused;
         out << "Wrote " << o.output << ".\n";
         return kExitSame;
     }
-    if (result.size() != file->game.size() || resultHeader != file->header) {
+    if (result.size() != game.size() || outcome.header != header) {
         err << "tervik-cli: the result is of another length than " << imagePath
-            << ", which is never changed in place: write it with --output; nothing was written.\n";
+            << ", which is never changed in place: write it with --output to a new file; nothing "
+               "was written.\n";
         return kExitRefused;
     }
     // In place: one step of the history, the changed runs of the game image.
-    file->rom.reset();
-    auto image = openImage(imagePath, Use{true, o.noHistory, false}, err);
-    if (!image)
-        return kExitRefused;
-    const WriteSet set = patch::inPlaceStep(file->game, result);
-    if (const RomStatus status = image->rom->commit(set); !status.ok()) {
+    const WriteSet set = patch::inPlaceStep(game, result);
+    beforeWrite();
+    if (const RomStatus status = locked->rom->commit(set); !status.ok()) {
         err << "tervik-cli: could not write " << imagePath << ": " << status.reason() << ".\n";
         return kExitRefused;
     }
@@ -235,7 +240,9 @@ int patchInfo(const std::string& patchPath, const std::string& cleanPath, bool j
         if (p.truncateTo)
             document["truncate_to"] = *p.truncateTo;
         if (!p.metadata.empty()) {
-            const auto parsed = nlohmann::json::parse(p.metadata, nullptr, false);
+            const auto parsed = jsonNestsWithin(p.metadata)
+                                    ? nlohmann::json::parse(p.metadata, nullptr, false)
+                                    : nlohmann::json(nlohmann::json::value_t::discarded);
             document["metadata"] = parsed.is_discarded() ? nlohmann::json(p.metadata) : parsed;
         }
         if (changes) {

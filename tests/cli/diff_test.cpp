@@ -553,7 +553,9 @@ TEST(TableCommands, ATablePastTheEndIsRefusedNotMadeUp)
     EXPECT_EQ(runCli({"export", path.c_str()}).out, all.out);
     const std::string csv = image.folder() + "/far.csv";
     std::ofstream(csv) << "number," << far.fields.front().key << "\n" << far.firstNumber << ",1\n";
-    const Ran imported = runCli({"import", path.c_str(), csv.c_str(), "--table", far.key.c_str()});
+    // --force: a file of this size is refused before anything else without it.
+    const Ran imported =
+        runCli({"import", path.c_str(), csv.c_str(), "--table", far.key.c_str(), "--force"});
     EXPECT_EQ(imported.status, 2);
     EXPECT_NE(imported.err.find(far.title + " lies past the end of"), std::string::npos)
         << imported.err;

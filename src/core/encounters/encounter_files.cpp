@@ -338,9 +338,7 @@ void EncounterEdits::readJson(const std::string& key, const nlohmann::json& valu
     }
 }
 
-void EncounterEdits::readCsv(const std::string& key,
-                             const std::vector<std::vector<std::string>>& rows,
-                             const std::vector<std::size_t>& lines,
+void EncounterEdits::readCsv(const std::string& key, const CsvTable& rows,
                              std::vector<std::string>& refusals)
 {
     used(key);
@@ -349,13 +347,9 @@ void EncounterEdits::readCsv(const std::string& key,
         return;
     }
     const auto lineOf = [&](std::size_t r) {
-        return key + " line " + std::to_string(r < lines.size() ? lines[r] : r + 1);
+        return key + " line " + std::to_string(r < rows.size() ? rows[r].line() : r + 1);
     };
-    const auto blank = [](const std::vector<std::string>& row) {
-        return std::all_of(row.begin(), row.end(), [](const std::string& cell) {
-            return cell.find_first_not_of(" \t\r") == std::string::npos;
-        });
-    };
+    const auto blank = [](const CsvTable::Row& row) { return row.blank(); };
     if (key == kMapKey) {
         std::vector<std::size_t> used;
         for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -375,7 +369,7 @@ void EncounterEdits::readCsv(const std::string& key,
                 continue;
             }
             for (int column = 0; column < kMapColumns; ++column) {
-                const std::string& cell = rows[r][static_cast<std::size_t>(column)];
+                const std::string_view cell = rows[r][static_cast<std::size_t>(column)];
                 const auto n = numberInCell(cell);
                 if (!n || *n > 0xFFFF) {
                     refusals.push_back(lineOf(r) + " column " + std::to_string(column) + ": " +
@@ -395,7 +389,7 @@ void EncounterEdits::readCsv(const std::string& key,
     // The header's columns by name, in any order.
     std::map<std::string, std::size_t> column;
     for (std::size_t c = 0; c < rows[0].size(); ++c) {
-        std::string name = rows[0][c];
+        std::string name(rows[0][c]);
         std::erase_if(name, [](char ch) { return ch == ' ' || ch == '\r'; });
         std::transform(name.begin(), name.end(), name.begin(),
                        [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
@@ -412,9 +406,9 @@ void EncounterEdits::readCsv(const std::string& key,
     }
     if (!refusals.empty())
         return;
-    const auto cell = [&](const std::vector<std::string>& row, const char* name) -> std::string {
+    const auto cell = [&](const CsvTable::Row& row, const char* name) -> std::string {
         const std::size_t c = column.at(name);
-        return c < row.size() ? row[c] : std::string();
+        return std::string(row[c]);
     };
     const auto empty = [](const std::string& text) {
         return text.find_first_not_of(" \t\r") == std::string::npos;
@@ -426,7 +420,7 @@ void EncounterEdits::readCsv(const std::string& key,
     std::map<int, std::map<std::pair<char, std::uint32_t>, std::size_t>> entries;
     std::set<int> named;
     for (std::size_t r = 1; r < rows.size(); ++r) {
-        const std::vector<std::string>& row = rows[r];
+        const CsvTable::Row row = rows[r];
         if (blank(row))
             continue;
         const auto n = numberInCell(cell(row, numberKey));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/codec/csv_table.h"
 #include "core/encounters/encounter_changes.h"
 #include "core/encounters/encounter_data.h"
 
@@ -39,9 +40,8 @@ public:
     // The file's value of a set; each refusal is a whole sentence.
     void readJson(const std::string& key, const nlohmann::json& value,
                   std::vector<std::string>& refusals);
-    // A CSV of a set: rows of cells, the header first (none for the map), with their lines.
-    void readCsv(const std::string& key, const std::vector<std::vector<std::string>>& rows,
-                 const std::vector<std::size_t>& lines, std::vector<std::string>& refusals);
+    // A CSV of a set: rows of cells, the header first (none for the map).
+    void readCsv(const std::string& key, const CsvTable& rows, std::vector<std::string>& refusals);
 
     [[nodiscard]] bool any() const
     {

@@ -2,8 +2,6 @@
 
 #include <png.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace tervik::encounters {
@@ -66,7 +64,7 @@ MapPicture drawMap(std::span<const std::uint16_t> map, int scale,
     return picture;
 }
 
-std::string writePng(const MapPicture& picture, const std::string& path)
+std::vector<Byte> encodePng(const MapPicture& picture, std::string& error)
 {
     png_image image;
     std::memset(&image, 0, sizeof image);
@@ -74,18 +72,22 @@ std::string writePng(const MapPicture& picture, const std::string& path)
     image.width = static_cast<png_uint_32>(picture.width);
     image.height = static_cast<png_uint_32>(picture.height);
     image.format = PNG_FORMAT_RGB;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return std::strerror(errno);
-    const int written = png_image_write_to_stdio(
-        &image, file, 0, picture.rgb.data(), static_cast<png_int_32>(3 * picture.width), nullptr);
-    std::string why;
-    if (!written)
-        why = image.message;
-    if (std::fclose(file) != 0 && why.empty())
-        why = std::strerror(errno);
+    const auto stride = static_cast<png_int_32>(3 * picture.width);
+    // Asked for its size first, then written into a buffer of that size.
+    png_alloc_size_t size = 0;
+    std::vector<Byte> bytes;
+    if (png_image_write_to_memory(&image, nullptr, &size, 0, picture.rgb.data(), stride, nullptr)) {
+        bytes.resize(size);
+        if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, picture.rgb.data(), stride,
+                                       nullptr))
+            bytes.clear();
+        else
+            bytes.resize(size);
+    }
+    if (bytes.empty())
+        error = image.message[0] ? image.message : "the picture could not be encoded";
     png_image_free(&image);
-    return why;
+    return bytes;
 }
 
 } // namespace tervik::encounters

@@ -27,7 +27,8 @@ inline constexpr int kDefaultMapScale = 4;
 // The colour a cell is drawn in.
 [[nodiscard]] std::uint32_t dimmed(std::uint32_t colour);
 
-// Writes the picture as a PNG file; empty when written, else why not.
-[[nodiscard]] std::string writePng(const MapPicture& picture, const std::string& path);
+// The picture as the bytes of a PNG file; empty, with the reason in error, when it cannot be
+// encoded.
+[[nodiscard]] std::vector<Byte> encodePng(const MapPicture& picture, std::string& error);
 
 } // namespace tervik::encounters

@@ -29,6 +29,28 @@ InternalHeader headerAt(std::span<const Byte> game, std::int64_t offset)
 
 } // namespace
 
+std::string imageOddity(const RomFile& rom, const std::string& name)
+{
+    if (rom.layout() == ImageLayout::Unrecognised)
+        return name + " does not look like an EarthBound image.";
+    if (!rom.isSizeRecognised())
+        return name + " is " + std::to_string(rom.size()) +
+               " bytes long, which is no size of an EarthBound image (3, 4 or 6 MiB, with or "
+               "without a 512-byte copier header).";
+    return std::string();
+}
+
+std::string countingHeaderOddity(const ImageFacts& facts)
+{
+    std::string title(RomFile::kTitle);
+    while (!title.empty() && title.back() == ' ')
+        title.pop_back();
+    if (facts.mapping != Mapping::ExHiRom || facts.counting.title == title)
+        return std::string();
+    return "the header that counts for its size, at game-image offset 0x40FFC0, holds no "
+           "internal title: it was never copied there from 0xFFC0";
+}
+
 std::string sizeWords(std::int64_t bytes)
 {
     if (bytes > 0 && bytes % kMiB == 0)

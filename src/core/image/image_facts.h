@@ -65,6 +65,16 @@ struct ImageFacts
 // no writes when they are right already. Nothing else ever writes a header.
 [[nodiscard]] WriteSet checksumFix(const ImageFacts& facts);
 
+// What makes the editor ask before it opens a file, in its words ("hack.smc does not look like
+// an EarthBound image."): no internal title, or a size no image of the game has; empty for a
+// file it opens without a word. Apply Changes writes at fixed positions, so a command that writes
+// refuses such a file unless told to go on.
+[[nodiscard]] std::string imageOddity(const RomFile& rom, const std::string& name);
+// An expanded (ExHiROM) image whose header that counts, at 0x40FFC0, holds no internal title:
+// the header was never copied there, so a checksum written there would be written into data.
+// Empty otherwise.
+[[nodiscard]] std::string countingHeaderOddity(const ImageFacts& facts);
+
 // "3 MiB", "6 MiB", or the bytes.
 [[nodiscard]] std::string sizeWords(std::int64_t bytes);
 

@@ -57,7 +57,9 @@ RomFile::Opened RomFile::open(const std::string& path, Access access)
     };
 
     const bool writing = access == Access::ReadWrite;
-    const int descriptor = ::open(path.c_str(), (writing ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    // Non-blocking, so that a FIFO given as an image is refused below instead of waited on.
+    const int descriptor =
+        ::open(path.c_str(), (writing ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (descriptor < 0)
         return refused(systemReason(errno));
 
@@ -71,8 +73,16 @@ RomFile::Opened RomFile::open(const std::string& path, Access access)
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(descriptor);
-        return refused("it is not a regular file");
+        return refused(S_ISDIR(info.st_mode) ? "it is a folder, not a regular file"
+                                             : "it is not a regular file");
     }
+    if (info.st_size > kLargestFile) {
+        ::close(descriptor);
+        return refused("it is " + std::to_string(info.st_size) +
+                       " bytes, more than any image of the game can be (at most 16 MiB and a " +
+                       "512-byte copier header)");
+    }
+    (void)::fcntl(descriptor, F_SETFL, 0); // a regular file: blocking reads and writes as usual
     // Locks keep writers apart; a file opened only to be read takes none, so that it can be
     // compared while the editor has it open.
     if (writing && ::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {

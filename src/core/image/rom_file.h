@@ -94,6 +94,9 @@ public:
     static constexpr std::int64_t kTitleGameOffset = 0xFFC0;
     static constexpr std::int64_t kExHiRomTitleGameOffset = 0x40FFC0;
     static constexpr std::int64_t kCopierHeaderSize = 512;
+    // The largest file opened as an image: 16 MiB of game image (what an IPS can address, four
+    // times the largest expansion) after a copier header.
+    static constexpr std::int64_t kLargestFile = 16 * 1024 * 1024 + kCopierHeaderSize;
     // The last byte any editor touches: the end of the enemy table.
     static constexpr RomPosition kLastEditedPosition{1436763};
 

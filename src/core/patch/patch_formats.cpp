@@ -18,6 +18,10 @@ constexpr std::string_view kIpsEnd = "EOF";
 constexpr std::uint64_t kIpsLimit = 0x1000000;
 constexpr std::uint64_t kIpsEofOffset = 0x454F46;
 constexpr std::size_t kIpsMaxRecord = 0xFFFF;
+// The largest base or result a BPS may declare: what an image of this game can be (16 MiB, as
+// an IPS can address, and a copier header when made against the whole file). Checked before
+// anything is allocated.
+constexpr std::uint64_t kBpsLargest = 16 * 1024 * 1024 + 512;
 
 enum BpsAction
 {
@@ -115,6 +119,23 @@ bool startsWith(std::span<const Byte> bytes, std::size_t at, std::string_view te
                       [](char c, Byte b) { return static_cast<Byte>(c) == b; });
 }
 
+// Moves a copy's offset by a BPS signed number (its low bit the sign), refused when the offset
+// would leave [0, end].
+bool moveOffset(std::uint64_t& at, std::uint64_t encoded, std::uint64_t end)
+{
+    const std::uint64_t magnitude = encoded >> 1;
+    if (encoded & 1) {
+        if (magnitude > at)
+            return false;
+        at -= magnitude;
+        return true;
+    }
+    if (magnitude > end - std::min(at, end))
+        return false;
+    at += magnitude;
+    return true;
+}
+
 Read readBps(std::vector<Byte> bytes)
 {
     Read read;
@@ -133,9 +154,18 @@ Read readBps(std::vector<Byte> bytes)
         return Read{std::nullopt, "its metadata runs past the end of the patch"};
     p.metadata.assign(bytes.begin() + static_cast<std::ptrdiff_t>(metadataAt),
                       bytes.begin() + static_cast<std::ptrdiff_t>(r.at()));
-    // Every action's length is checked against the patch and the result here, so that applying
-    // never reads or writes out of bounds.
+    if (p.sourceSize > kBpsLargest || p.targetSize > kBpsLargest)
+        return Read{std::nullopt,
+                    "it declares a " + std::string(p.targetSize > kBpsLargest ? "result" : "base") +
+                        " of " + std::to_string(std::max(p.sourceSize, p.targetSize)) +
+                        " bytes, more than any image of this game can be (at most "
+                        "16 MiB and a copier header)"};
+    // Every action's length and offset is checked against the patch, the base and the result
+    // here, in unsigned arithmetic before anything is added, so that applying never reads or
+    // writes out of bounds.
     std::uint64_t written = 0;
+    std::uint64_t sourceAt = 0;
+    std::uint64_t targetAt = 0;
     while (r.left() > 0) {
         std::uint64_t data = 0;
         if (!r.number(data))
@@ -144,6 +174,10 @@ Read readBps(std::vector<Byte> bytes)
         if (length > p.targetSize - written)
             return Read{std::nullopt, "an action writes past the end of the result"};
         switch (data & 3) {
+        case SourceRead:
+            if (written + length > p.sourceSize)
+                return Read{std::nullopt, "a SourceRead reads past the end of the base"};
+            break;
         case TargetRead:
             if (!r.skip(length))
                 return Read{std::nullopt, "an action's bytes run past the end of the patch"};
@@ -153,6 +187,14 @@ Read readBps(std::vector<Byte> bytes)
             std::uint64_t offset = 0;
             if (!r.number(offset))
                 return Read{std::nullopt, "an action's offset is cut short"};
+            const bool source = (data & 3) == SourceCopy;
+            std::uint64_t& at = source ? sourceAt : targetAt;
+            // The end a copy may read up to: the base's end, or what the result holds so far.
+            const std::uint64_t end = source ? p.sourceSize : written;
+            if (!moveOffset(at, offset, end) || (source ? length > end - at : at >= end))
+                return Read{std::nullopt, source ? "a SourceCopy reads outside the base"
+                                                 : "a TargetCopy reads bytes not yet written"};
+            at += length;
             break;
         }
         default:
@@ -227,51 +269,52 @@ Applied applyBps(const Patch& p, std::span<const Byte> base)
     (void)r.number(skipped);
     (void)r.number(skipped);
     (void)r.skip(skipped);
+    // Every length and offset was checked against the base and the result when the patch was
+    // read; they are checked again here, in the same unsigned arithmetic, so that no patch can
+    // make this read or write out of bounds.
     std::uint64_t out = 0;
-    std::int64_t sourceAt = 0;
-    std::int64_t targetAt = 0;
-    const auto offsetOf = [&r](std::int64_t& value) {
-        std::uint64_t data = 0;
-        (void)r.number(data);
-        const auto magnitude = static_cast<std::int64_t>(data >> 1);
-        value += data & 1 ? -magnitude : magnitude;
-    };
+    std::uint64_t sourceAt = 0;
+    std::uint64_t targetAt = 0;
     while (r.left() > 0) {
         std::uint64_t data = 0;
         (void)r.number(data);
-        const std::uint64_t length = (data >> 2) + 1; // inside the result: checked when read
+        const std::uint64_t length = (data >> 2) + 1;
+        if (length > target.size() - out)
+            return Applied{{}, "an action writes past the end of the result"};
+        const auto to = target.begin() + static_cast<std::ptrdiff_t>(out);
         switch (data & 3) {
         case SourceRead:
             if (out + length > base.size())
                 return Applied{{}, "a SourceRead reads past the end of the base"};
-            std::copy_n(base.begin() + static_cast<std::ptrdiff_t>(out), length,
-                        target.begin() + static_cast<std::ptrdiff_t>(out));
+            std::copy_n(base.begin() + static_cast<std::ptrdiff_t>(out), length, to);
             break;
         case TargetRead: {
             const std::size_t from = r.at();
-            (void)r.skip(length);
-            std::copy_n(p.bytes.begin() + static_cast<std::ptrdiff_t>(from), length,
-                        target.begin() + static_cast<std::ptrdiff_t>(out));
+            if (!r.skip(length))
+                return Applied{{}, "an action's bytes run past the end of the patch"};
+            std::copy_n(p.bytes.begin() + static_cast<std::ptrdiff_t>(from), length, to);
             break;
         }
-        case SourceCopy:
-            offsetOf(sourceAt);
-            if (sourceAt < 0 || static_cast<std::uint64_t>(sourceAt) + length > base.size())
+        case SourceCopy: {
+            std::uint64_t offset = 0;
+            (void)r.number(offset);
+            if (!moveOffset(sourceAt, offset, base.size()) || length > base.size() - sourceAt)
                 return Applied{{}, "a SourceCopy reads outside the base"};
-            std::copy_n(base.begin() + sourceAt, length,
-                        target.begin() + static_cast<std::ptrdiff_t>(out));
-            sourceAt += static_cast<std::int64_t>(length);
+            std::copy_n(base.begin() + static_cast<std::ptrdiff_t>(sourceAt), length, to);
+            sourceAt += length;
             break;
-        case TargetCopy:
-            offsetOf(targetAt);
+        }
+        case TargetCopy: {
+            std::uint64_t offset = 0;
+            (void)r.number(offset);
+            if (!moveOffset(targetAt, offset, out) || targetAt >= out)
+                return Applied{{}, "a TargetCopy reads bytes not yet written"};
             // Byte by byte, from bytes already written: a copy of the byte before is a run.
-            for (std::uint64_t k = 0; k < length; ++k) {
-                if (targetAt < 0 || static_cast<std::uint64_t>(targetAt) >= out + k)
-                    return Applied{{}, "a TargetCopy reads bytes not yet written"};
+            for (std::uint64_t k = 0; k < length; ++k)
                 target[static_cast<std::size_t>(out + k)] =
                     target[static_cast<std::size_t>(targetAt++)];
-            }
             break;
+        }
         }
         out += length;
     }

@@ -1,5 +1,7 @@
 #include "core/patch/patch_plan.h"
 
+#include "core/codec/json_nesting.h"
+
 #include <nlohmann/json.hpp>
 
 namespace tervik::patch {
@@ -18,16 +20,28 @@ std::optional<GameFile> readGameFile(const std::string& path, std::string& error
     }
     GameFile f;
     f.layout = opened.file->layout();
-    if (const RomStatus read = opened.file->readGameImage(f.game); !read.ok()) {
-        error = "Could not read " + path + ": " + read.reason() + ".";
+    if (!readGame(*opened.file, f.header, f.game, error))
         return std::nullopt;
-    }
-    if (opened.file->fileOffset(RomPosition(513)) > 0) {
-        f.header.resize(512);
-        (void)opened.file->read(RomPosition(1), f.header);
-    }
     f.rom = std::move(opened.file);
     return f;
+}
+
+bool readGame(const RomFile& rom, std::vector<Byte>& header, std::vector<Byte>& game,
+              std::string& error)
+{
+    if (const RomStatus read = rom.readGameImage(game); !read.ok()) {
+        error = "Could not read " + rom.path() + ": " + read.reason() + ".";
+        return false;
+    }
+    header.clear();
+    if (rom.fileOffset(RomPosition(513)) > 0) {
+        header.resize(512);
+        if (const RomStatus read = rom.read(RomPosition(1), header); !read.ok()) {
+            error = "Could not read " + rom.path() + ": " + read.reason() + ".";
+            return false;
+        }
+    }
+    return true;
 }
 
 Outcome applyToImage(const Patch& patch, const std::vector<Byte>& header,
@@ -78,7 +92,10 @@ std::vector<std::string> metadataLines(const Patch& patch)
     std::vector<std::string> lines;
     if (patch.metadata.empty())
         return lines;
-    const auto parsed = nlohmann::json::parse(patch.metadata, nullptr, false);
+    // Metadata nested deeper than any .ebp's is shown as the text it is.
+    const auto parsed = jsonNestsWithin(patch.metadata)
+                            ? nlohmann::json::parse(patch.metadata, nullptr, false)
+                            : nlohmann::json(nlohmann::json::value_t::discarded);
     if (parsed.is_discarded() || !parsed.is_object()) {
         lines.push_back("Metadata: " + patch.metadata);
         return lines;

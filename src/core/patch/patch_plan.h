@@ -26,6 +26,10 @@ struct GameFile
 };
 // The file, or nothing and the editor's sentence in error.
 [[nodiscard]] std::optional<GameFile> readGameFile(const std::string& path, std::string& error);
+// The game image and the copier header of a file already open (held locked by a command that
+// writes into it); false and the sentence in error when it cannot be read.
+[[nodiscard]] bool readGame(const RomFile& rom, std::vector<Byte>& header, std::vector<Byte>& game,
+                            std::string& error);
 
 // A patch applied to an image as the editor holds it: the game image and its copier header.
 struct Outcome

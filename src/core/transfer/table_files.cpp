@@ -1,10 +1,11 @@
 #include "core/transfer/table_files.h"
 
+#include "core/codec/csv_table.h"
 #include "core/encounters/encounter_files.h"
 
 #include "core/codec/ascii_control.h"
+#include "core/codec/json_nesting.h"
 
-#include <csv.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -34,96 +35,6 @@ std::string csvCell(const std::string& text)
         cell += c;
     }
     return cell + "\"";
-}
-
-// A CSV file as rows of cells, each row with the line it starts on.
-struct CsvRows
-{
-    std::vector<std::vector<std::string>> rows;
-    std::vector<std::size_t> lines;
-    std::string error;
-};
-
-int noSpace(unsigned char)
-{
-    return 0; // spaces are part of a cell, as RFC 4180 has it
-}
-
-// The separator a header line uses: a comma, or the semicolon or tab that spreadsheets of many
-// locales write, whichever stands most often outside quotes (a comma when none does).
-unsigned char separatorOf(std::string_view contents)
-{
-    std::size_t commas = 0;
-    std::size_t semicolons = 0;
-    std::size_t tabs = 0;
-    bool quoted = false;
-    for (const char c : contents) {
-        if (c == '"')
-            quoted = !quoted;
-        else if (quoted)
-            continue;
-        else if (c == '\n')
-            break;
-        commas += c == ',';
-        semicolons += c == ';';
-        tabs += c == '\t';
-    }
-    if (semicolons > commas && semicolons >= tabs)
-        return ';';
-    if (tabs > commas && tabs > semicolons)
-        return '\t';
-    return ',';
-}
-
-CsvRows readCsv(std::string_view contents, unsigned char separator)
-{
-    struct Reader
-    {
-        CsvRows result;
-        std::vector<std::string> row;
-        std::size_t line = 1;    // the line the parser has reached
-        std::size_t rowLine = 1; // the line the current row started on
-    } reader;
-    csv_parser parser{};
-    if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI) != 0) {
-        reader.result.error = "the CSV reader could not start";
-        return std::move(reader.result);
-    }
-    csv_set_space_func(&parser, noSpace);
-    csv_set_delim(&parser, separator);
-    const auto onCell = [](void* text, std::size_t size, void* data) {
-        auto* r = static_cast<Reader*>(data);
-        r->row.emplace_back(static_cast<const char*>(text), size);
-    };
-    const auto onRow = [](int, void* data) {
-        auto* r = static_cast<Reader*>(data);
-        r->result.rows.push_back(std::move(r->row));
-        r->result.lines.push_back(r->rowLine);
-        r->row.clear();
-        r->rowLine = r->line;
-    };
-    // Fed a line at a time, so that each row knows the line it starts on.
-    std::size_t start = 0;
-    while (start < contents.size()) {
-        std::size_t end = contents.find('\n', start);
-        end = end == std::string_view::npos ? contents.size() : end + 1;
-        const std::string_view piece = contents.substr(start, end - start);
-        if (csv_parse(&parser, piece.data(), piece.size(), onCell, onRow, &reader) !=
-            piece.size()) {
-            reader.result.error =
-                "line " + std::to_string(reader.line) + ": " + csv_strerror(csv_error(&parser));
-            csv_free(&parser);
-            return std::move(reader.result);
-        }
-        ++reader.line;
-        if (reader.row.empty())
-            reader.rowLine = reader.line;
-        start = end;
-    }
-    if (csv_fini(&parser, onCell, onRow, &reader) != 0)
-        reader.result.error = "the file ends inside a quoted cell";
-    csv_free(&parser);
-    return std::move(reader.result);
 }
 
 // One value of a file checked against its field; sets the record's bytes, or says why not.
@@ -405,24 +316,13 @@ void planCsv(Planner& planner, std::string_view contents, std::string_view table
              bool ignoreUnknown, std::string& tableUsed, ImportPlan& plan,
              encounters::EncounterEdits& edits)
 {
-    // Every "CSV UTF-8" save of a spreadsheet begins with a byte-order mark.
-    if (contents.starts_with("\xEF\xBB\xBF"))
-        contents.remove_prefix(3);
-    CsvRows csv = readCsv(contents, separatorOf(contents));
-    if (!csv.error.empty()) {
-        planner.refuse("The file is not CSV: " + csv.error + ".");
+    std::string error;
+    const CsvTable csv = CsvTable::read(contents, error);
+    if (!error.empty()) {
+        planner.refuse("The file is not CSV: " + error + ".");
         return;
     }
-    // Rows that are empty or hold only separators are no records.
-    const auto blank = [](const std::vector<std::string>& row) {
-        return std::all_of(row.begin(), row.end(),
-                           [](const std::string& cell) { return trimSpaces(cell).empty(); });
-    };
-    while (!csv.rows.empty() && blank(csv.rows.front())) {
-        csv.rows.erase(csv.rows.begin());
-        csv.lines.erase(csv.lines.begin());
-    }
-    if (csv.rows.empty()) {
+    if (csv.empty()) {
         planner.refuse("The file is empty.");
         return;
     }
@@ -432,13 +332,13 @@ void planCsv(Planner& planner, std::string_view contents, std::string_view table
     if (set.empty()) {
         for (const std::string& key : encounterSets()) {
             std::vector<std::string> header;
-            for (const std::string& cell : csv.rows.front())
+            for (const std::string_view cell : csv[0])
                 header.push_back(std::string(trimSpaces(cell)));
             if (!encounters::csvHeader(key).empty() && header == encounters::csvHeader(key))
                 set = key;
         }
-        if (set.empty() && csv.rows.front().size() == encounters::kMapColumns &&
-            std::all_of(csv.rows.front().begin(), csv.rows.front().end(), [](const auto& c) {
+        if (set.empty() && csv[0].size() == encounters::kMapColumns &&
+            std::all_of(csv[0].begin(), csv[0].end(), [](std::string_view c) {
                 const std::string_view t = trimSpaces(c);
                 return !t.empty() && t.find_first_not_of("0123456789") == std::string_view::npos;
             }))
@@ -446,13 +346,15 @@ void planCsv(Planner& planner, std::string_view contents, std::string_view table
     }
     if (encounters::isSetKey(set)) {
         std::vector<std::string> refusals;
-        edits.readCsv(set, csv.rows, csv.lines, refusals);
+        edits.readCsv(set, csv, refusals);
         for (std::string& r : refusals)
             planner.refuse(std::move(r));
         tableUsed = set;
         return;
     }
-    const std::vector<std::string>& header = csv.rows.front();
+    std::vector<std::string> header;
+    for (const std::string_view cell : csv[0])
+        header.emplace_back(cell);
     std::size_t numberColumn = header.size();
     for (std::size_t c = 0; c < header.size(); ++c) {
         if (sameWords(trimSpaces(header[c]), "number"))
@@ -509,7 +411,7 @@ void planCsv(Planner& planner, std::string_view contents, std::string_view table
     plan.unknownColumns = fit.unknown;
     if (!ignoreUnknown) {
         for (const std::string& column : fit.unknown) {
-            planner.refuse(table->key + " line " + std::to_string(csv.lines[0]) + ": the column " +
+            planner.refuse(table->key + " line " + std::to_string(csv[0].line()) + ": the column " +
                            column + " is no field of " + table->key +
                            " (--ignore-unknown-columns imports the rest).");
         }
@@ -519,7 +421,7 @@ void planCsv(Planner& planner, std::string_view contents, std::string_view table
     std::set<const Field*> seen;
     for (std::size_t c = 0; c < header.size(); ++c) {
         if (columns[c] && !seen.insert(columns[c]).second) {
-            planner.refuse(table->key + " line " + std::to_string(csv.lines[0]) + ": the column " +
+            planner.refuse(table->key + " line " + std::to_string(csv[0].line()) + ": the column " +
                            inQuotes(columns[c]->key) + " is there twice.");
             columns[c] = nullptr;
         }
@@ -533,10 +435,10 @@ void planCsv(Planner& planner, std::string_view contents, std::string_view table
         }
     }
 
-    for (std::size_t r = 1; r < csv.rows.size(); ++r) {
-        const std::vector<std::string>& row = csv.rows[r];
-        const std::string line = "line " + std::to_string(csv.lines[r]);
-        if (blank(row))
+    for (std::size_t r = 1; r < csv.size(); ++r) {
+        const CsvTable::Row row = csv[r];
+        const std::string line = "line " + std::to_string(row.line());
+        if (row.blank())
             continue;
         if (numberColumn >= row.size()) {
             planner.refuse(table->key + " " + line + ": the row has no number.");
@@ -567,6 +469,12 @@ void planCsv(Planner& planner, std::string_view contents, std::string_view table
 void planJson(Planner& planner, std::string_view contents, std::string& tableUsed,
               encounters::EncounterEdits& edits)
 {
+    if (!jsonNestsWithin(contents)) {
+        planner.refuse("The file nests its lists and objects more than " +
+                       std::to_string(kJsonNestingLimit) +
+                       " levels deep; a table file nests six at most.");
+        return;
+    }
     nlohmann::json document;
     try {
         document = nlohmann::json::parse(contents);
