@@ -42,13 +42,15 @@ struct WriteFailure::Saved
     void (*handler)(int) = SIG_DFL;
 };
 
-WriteFailure::WriteFailure() : m_saved(std::make_unique<Saved>())
+WriteFailure::WriteFailure() : WriteFailure(4096) {}
+
+WriteFailure::WriteFailure(std::uint64_t limit) : m_saved(std::make_unique<Saved>())
 {
     if (::getrlimit(RLIMIT_FSIZE, &m_saved->limit) != 0)
         throw std::runtime_error("cannot read the file size limit");
     m_saved->handler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit tight = m_saved->limit;
-    tight.rlim_cur = 4096;
+    tight.rlim_cur = limit;
     if (::setrlimit(RLIMIT_FSIZE, &tight) != 0)
         throw std::runtime_error("cannot lower the file size limit");
 }

@@ -68,6 +68,9 @@ class WriteFailure
 {
 public:
     WriteFailure();
+    // Writes fail past this many bytes of any file instead: a write that crosses the limit
+    // writes the bytes before it and then fails, as a write cut short by a full disk does.
+    explicit WriteFailure(std::uint64_t limit);
     ~WriteFailure();
     WriteFailure(const WriteFailure&) = delete;
     WriteFailure& operator=(const WriteFailure&) = delete;

@@ -374,56 +374,125 @@ ForwardLines::ForwardLines(const LineReader& reader, std::int64_t from)
 
 bool ForwardLines::next(std::string& text, std::int64_t& start)
 {
+    m_overlong = false;
     for (;;) {
-        const auto newline = m_block.find('\n', m_used);
+        const auto newline = m_block.find('\n', std::max(m_searched, m_used));
         if (newline != std::string::npos) {
             start = m_start + static_cast<std::int64_t>(m_used);
             text.assign(m_block, m_used, newline - m_used);
             m_used = newline + 1;
+            m_searched = m_used;
             return true;
         }
         // Keep the part of a line begun, drop what was returned, read the next block.
         m_block.erase(0, m_used);
         m_start += static_cast<std::int64_t>(m_used);
         m_used = 0;
+        m_searched = m_block.size();
         const std::int64_t from = m_start + static_cast<std::int64_t>(m_block.size());
         if (from >= m_size)
             return false;
+        if (static_cast<std::int64_t>(m_block.size()) > kLongestLine) {
+            // No line of ours: read past it to its break without holding it.
+            start = m_start;
+            std::int64_t at = from;
+            std::string more;
+            for (;;) {
+                if (at >= m_size)
+                    return false; // no break: a torn end, not a whole line
+                const std::int64_t to = std::min<std::int64_t>(at + kBlock, m_size);
+                if (!m_reader.read(at, to, more))
+                    return false;
+                const auto found = more.find('\n');
+                if (found != std::string::npos) {
+                    const std::int64_t after = at + static_cast<std::int64_t>(found) + 1;
+                    m_block.assign(more, found + 1);
+                    m_start = after;
+                    m_searched = 0;
+                    text.clear();
+                    m_overlong = true;
+                    return true;
+                }
+                at = to;
+            }
+        }
         std::string more;
-        if (!m_reader.read(from, std::min(from + kBlock, m_size), more))
+        if (!m_reader.read(from, std::min<std::int64_t>(from + kBlock, m_size), more))
             return false;
         m_block += more;
     }
 }
 
 BackwardLines::BackwardLines(const LineReader& reader, std::int64_t end)
-    : m_reader(reader), m_start(end)
+    : m_reader(reader), m_end(end), m_start(end)
 {}
 
 bool BackwardLines::previous(std::string& text, std::int64_t& start)
 {
-    // The block ends in the break of the line wanted; its start is after the break before.
-    for (;;) {
-        if (m_block.empty() && m_start == 0)
-            return false;
-        if (m_block.size() >= 1) {
-            const auto newline =
-                m_block.size() >= 2 ? m_block.rfind('\n', m_block.size() - 2) : std::string::npos;
-            if (newline != std::string::npos || m_start == 0) {
-                const std::size_t first = newline == std::string::npos ? 0 : newline + 1;
-                text.assign(m_block, first, m_block.size() - 1 - first);
-                start = m_start + static_cast<std::int64_t>(first);
-                m_block.resize(first);
-                return true;
-            }
-        }
-        const std::int64_t from = std::max<std::int64_t>(m_start - kBlock, 0);
+    m_overlong = false;
+    if (m_end <= 0)
+        return false;
+    // The wanted line ends in the break just before m_end; find the break before that one in
+    // what is held, else in older blocks, each read and searched once.
+    const std::int64_t lineEnd = m_end - 1;
+    std::int64_t lineStart = -1;
+    if (m_block.size() >= 2) {
+        const auto newline = m_block.rfind('\n', m_block.size() - 2);
+        if (newline != std::string::npos)
+            lineStart = m_start + static_cast<std::int64_t>(newline) + 1;
+    }
+    if (lineStart < 0 && m_start == 0)
+        lineStart = 0;
+    if (lineStart < 0) {
+        std::vector<std::string> older; // nearest first
+        std::int64_t from = m_start;
         std::string more;
-        if (!m_reader.read(from, m_start, more))
-            return false;
-        m_block.insert(0, more);
+        while (from > 0 && lineStart < 0) {
+            const std::int64_t to = from;
+            from = std::max<std::int64_t>(to - kBlock, 0);
+            if (!m_reader.read(from, to, more))
+                return false;
+            // The wanted line's own break may be in this block: only what stands before it.
+            const std::int64_t searchable = std::min(to, lineEnd) - from;
+            const auto newline = searchable > 0
+                                     ? more.rfind('\n', static_cast<std::size_t>(searchable - 1))
+                                     : std::string::npos;
+            if (newline != std::string::npos)
+                lineStart = from + static_cast<std::int64_t>(newline) + 1;
+            else if (from == 0)
+                lineStart = 0;
+            if (lineEnd - from > kLongestLine)
+                m_overlong = true;
+            if (m_overlong)
+                older.clear(); // read past, not held: only the block where it starts is kept
+            older.push_back(std::move(more));
+            more.clear();
+        }
+        // One string, oldest block first, each byte copied once.
+        std::string joined;
+        std::size_t total = m_overlong ? 0 : m_block.size();
+        for (const std::string& block : older)
+            total += block.size();
+        joined.reserve(total);
+        for (auto block = older.rbegin(); block != older.rend(); ++block)
+            joined += *block;
+        if (!m_overlong)
+            joined += m_block;
+        m_block = std::move(joined);
         m_start = from;
     }
+    m_length = lineEnd - lineStart;
+    if (m_length > kLongestLine)
+        m_overlong = true;
+    start = lineStart;
+    if (m_overlong)
+        text.clear();
+    else
+        text.assign(m_block, static_cast<std::size_t>(lineStart - m_start),
+                    static_cast<std::size_t>(m_length));
+    m_block.resize(static_cast<std::size_t>(lineStart - m_start));
+    m_end = lineStart;
+    return true;
 }
 
 } // namespace tervik::history

@@ -85,6 +85,12 @@ struct Line
 // bytes), for searches; 0 when the text is not a Begin line.
 [[nodiscard]] std::uint64_t beginId(std::string_view text);
 
+// The longest line the program writes: a step's line holds each byte it changed twice (before and
+// after) as two hexadecimal digits, with the positions of its runs, so a step that rewrites all
+// 16 MiB of the largest image the program opens stays well under it. A longer line is no line of
+// ours: it is read past without being held, and set aside.
+inline constexpr std::int64_t kLongestLine = 96 * 1024 * 1024;
+
 // Positioned reads of the history file, never more than a few blocks at once, so that reading
 // the newest steps of a long history costs what reading a short one does.
 class LineReader
@@ -108,21 +114,27 @@ private:
 
 // The whole lines of the file from a line start onwards, each without its break, a block read
 // at a time.
+// The whole lines of the file from a line start onwards, each without its break, a block read
+// at a time; each byte is read and searched once, however long its line.
 class ForwardLines
 {
 public:
     ForwardLines(const LineReader& reader, std::int64_t from);
-    // The next line and its start; false at the end of the whole lines.
+    // The next line and its start; false at the end of the whole lines. A line longer than
+    // kLongestLine comes back empty, with overlong() true.
     bool next(std::string& text, std::int64_t& start);
     // The offset after the line last returned.
     [[nodiscard]] std::int64_t position() const { return m_start + std::int64_t(m_used); }
+    [[nodiscard]] bool overlong() const { return m_overlong; }
 
 private:
     const LineReader& m_reader;
     std::int64_t m_size;
     std::int64_t m_start; // the file offset of m_block[0]
     std::string m_block;
-    std::size_t m_used = 0; // bytes of m_block already returned
+    std::size_t m_used = 0;     // bytes of m_block already returned
+    std::size_t m_searched = 0; // bytes of m_block searched for a break
+    bool m_overlong = false;
 };
 
 // The whole lines of the file before an offset (a line start), newest first, a block at a time.
@@ -130,13 +142,21 @@ class BackwardLines
 {
 public:
     BackwardLines(const LineReader& reader, std::int64_t end);
-    // The line before the one last returned, and its start; false at the start of the file.
+    // The line before the one last returned, and its start; false at the start of the file. A
+    // line longer than kLongestLine comes back empty, with overlong() true and its length in
+    // length(). Each byte is read and searched once, however long its line.
     bool previous(std::string& text, std::int64_t& start);
+    [[nodiscard]] bool overlong() const { return m_overlong; }
+    // The length of the line last returned, without its break.
+    [[nodiscard]] std::int64_t length() const { return m_length; }
 
 private:
     const LineReader& m_reader;
+    std::int64_t m_end;   // where the line last returned started: the wanted line's break is before
     std::int64_t m_start; // the file offset of m_block[0]
-    std::string m_block;  // ends where the line last returned started
+    std::string m_block;  // the file from m_start up to m_end
+    bool m_overlong = false;
+    std::int64_t m_length = 0;
 };
 
 // Formats "1-40,42" and reads it back; false when the text is not such a list.

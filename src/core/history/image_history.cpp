@@ -51,6 +51,51 @@ std::string folderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// What is set aside: lines held in memory, and stretches of the history file copied a block at a
+// time (a line too long to hold, a torn end).
+struct AsidePiece
+{
+    std::string text;
+    std::int64_t from = 0; // with to > from: the file's bytes [from, to)
+    std::int64_t to = 0;
+};
+
+// Appends the pieces to the file at path (made when missing, never through a link) and flushes
+// it; the system's reason when any of it could not be written.
+std::string appendWhole(const std::string& path, const std::vector<AsidePiece>& pieces,
+                        const LineReader& reader)
+{
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return systemReason(errno);
+    std::string why;
+    const auto put = [&](std::string_view text) {
+        while (!text.empty() && why.empty()) {
+            const ssize_t n = ::write(fd, text.data(), text.size());
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                why = systemReason(n == 0 ? EIO : errno);
+            else
+                text.remove_prefix(static_cast<std::size_t>(n));
+        }
+    };
+    std::string block;
+    for (const AsidePiece& piece : pieces) {
+        put(piece.text);
+        for (std::int64_t at = piece.from; at < piece.to && why.empty(); at += 1024 * 1024) {
+            if (!reader.read(at, std::min<std::int64_t>(at + 1024 * 1024, piece.to), block))
+                why = systemReason(errno ? errno : EIO);
+            put(block);
+        }
+    }
+    if (why.empty() && ::fsync(fd) != 0)
+        why = systemReason(errno);
+    ::close(fd);
+    return why;
+}
+
 // The runs of bytes a write changes, gaps of a few unchanged bytes kept inside a run.
 void addChangedRuns(RomPosition first, const std::vector<Byte>& before,
                     const std::vector<Byte>& after, std::vector<Span>& spans)
@@ -329,12 +374,17 @@ void ImageHistory::load(RomFile&, std::vector<std::string>& notices)
     {
         std::int64_t offset;
         std::string text;
+        std::int64_t overlong = 0; // a line too long to be ours: its length, not held
     };
     std::vector<Raw> tail;
     BackwardLines lines(reader, whole);
     std::int64_t start = 0;
     std::string text;
     while (lines.previous(text, start)) {
+        if (lines.overlong()) {
+            tail.push_back(Raw{start, std::string(), lines.length()});
+            continue;
+        }
         if (text.starts_with("K ")) {
             Line line = parseLine(text);
             if (line.kind == Line::Kind::Checkpoint) {
@@ -381,7 +431,7 @@ void ImageHistory::load(RomFile&, std::vector<std::string>& notices)
 
     std::size_t asideBytes = static_cast<std::size_t>(size - whole);
     for (const Raw* raw : damaged)
-        asideBytes += raw->text.size() + 1;
+        asideBytes += static_cast<std::size_t>(raw->overlong) + raw->text.size() + 1;
     std::string steps;
     for (const std::uint64_t id : damagedSteps)
         steps += (steps.empty() ? "" : ", ") + std::to_string(id);
@@ -403,19 +453,24 @@ void ImageHistory::load(RomFile&, std::vector<std::string>& notices)
     // Kept aside for whoever wants to look, and cut from the history, so that the whole lines
     // after a damaged one stay undoable and new entries follow the last good one.
     const std::string aside = m_path + ".set-aside";
-    std::string asideText;
-    for (const Raw* raw : damaged)
-        asideText += raw->text + "\n";
-    if (whole < size) {
-        std::string torn;
-        if (reader.read(whole, size, torn))
-            asideText += torn;
+    std::vector<AsidePiece> asideText;
+    for (const Raw* raw : damaged) {
+        if (raw->overlong > 0)
+            asideText.push_back({std::string(), raw->offset, raw->offset + raw->overlong + 1});
+        else
+            asideText.push_back({raw->text + "\n"});
     }
-    const int asideFile =
-        ::open(aside.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (asideFile >= 0) {
-        (void)!::write(asideFile, asideText.data(), asideText.size());
-        ::close(asideFile);
+    if (whole < size)
+        asideText.push_back({std::string(), whole, size});
+    // Said to be set aside only once it is: when the copy cannot be written whole (a full
+    // disk), nothing is cut from the history, which stays off until it can be.
+    if (const std::string why = appendWhole(aside, asideText, reader); !why.empty()) {
+        turnOff("the history " + m_path + " " + what + ", which could not be set aside in " +
+                aside + ": " + why);
+        notices.push_back("The history " + m_path + " " + what +
+                          ". They are not trusted, and could not be set aside in " + aside + " (" +
+                          why + "), so they stay where they are and the history is off.");
+        return;
     }
     if (damaged.empty()) {
         if (::ftruncate(m_descriptor, static_cast<off_t>(whole)) != 0)
@@ -633,10 +688,11 @@ RomStatus ImageHistory::writeEntry(RomFile& rom, Entry entry)
     for (std::size_t i = 0; i < entry.spans.size(); ++i) {
         if (RomStatus status = rom.write(entry.spans[i].position, entry.spans[i].after);
             !status.ok()) {
-            // Never left half written when it can be helped: the runs already written get
-            // their old bytes back. What cannot be put back is settled at once, as an open
-            // would settle it, so that it is offered to be finished or rolled back.
-            for (std::size_t j = 0; j < i; ++j)
+            // Never left half written when it can be helped: every run written, the one that
+            // failed part-way included, gets its old bytes back from the step. The step is then
+            // settled at once, as an open would settle it: dropped when everything was put back,
+            // and offered to be finished or rolled back only when even that failed.
+            for (std::size_t j = 0; j <= i; ++j)
                 (void)rom.write(entry.spans[j].position, entry.spans[j].before);
             (void)rom.sync();
             if (journaled) {

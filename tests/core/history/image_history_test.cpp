@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +19,7 @@
 
 using namespace tervik;
 using namespace tervik::history;
+using tervik::testing::TemporaryFolder;
 using tervik::testing::TestImage;
 using tervik::testing::WriteFailure;
 
@@ -721,4 +724,169 @@ TEST(ImageHistory, UndoRedoAndRevertRefuseAReplacedOrDeletedFile)
             EXPECT_TRUE(image.bytes() == contents);
         }
     }
+}
+
+// A disk that fills up in the middle of a step: every byte written before the failure, those of
+// the run that failed part-way included, gets its old value back, and the step is dropped, not
+// left for recover.
+TEST(ImageHistory, AWriteThatFailsHalfWayPutsBackEveryByte)
+{
+    TestImage image;
+    Opened o = openWithHistory(image);
+    ASSERT_TRUE(o.rom->commit(hpWrite(1, 0)).ok());
+    const std::vector<Byte> before = image.bytes();
+    const WriteSet import = importOfEveryHp(*o.rom, 1000);
+    ASSERT_EQ(import.writes.size(), 230u);
+    // The disk is full one byte into enemy 100's HP: 99 records and a half are written.
+    const RomPosition hundred{1415144 + 94 * 99 + 33};
+    RomStatus status = RomStatus::success();
+    {
+        WriteFailure full(static_cast<std::uint64_t>(image.offsetOf(hundred) + 1));
+        status = o.rom->commit(import);
+    }
+    EXPECT_FALSE(status.ok());
+    EXPECT_TRUE(image.bytes() == before)
+        << "positions changed: " << image.changedPositions(before, image.bytes()).size();
+    EXPECT_FALSE(o.history->pendingRecovery());
+    ASSERT_TRUE(o.history->undoable());
+    EXPECT_EQ(o.history->undoable()->records, std::vector<int>{1}); // the step before
+    const std::vector<Entry> all = o.history->readAll();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all.back().state, Entry::State::Dropped);
+    // The next open finds nothing to settle or to recover.
+    o = Opened();
+    Opened again = openWithHistory(image);
+    EXPECT_TRUE(again.notices.empty());
+    EXPECT_FALSE(again.history->pendingRecovery());
+    ASSERT_TRUE(again.history->undo(*again.rom).ok());
+    EXPECT_EQ(image.at(kHp), 0);
+}
+
+// A torn end that cannot be set aside (the disk is full) is not said to be: nothing is cut from
+// the history, which is off until the next open can set it aside.
+TEST(ImageHistory, ATornEndIsSaidToBeSetAsideOnlyOnceItIs)
+{
+    TestImage image;
+    {
+        Opened o = openWithHistory(image);
+        ASSERT_TRUE(o.rom->commit(hpWrite(9, 0)).ok());
+    }
+    const std::string path = ImageHistory::historyPath(image.path());
+    const std::string torn = "B 2 " + std::string(20000, '7'); // far more than the disk holds
+    std::ofstream(path, std::ios::binary | std::ios::app) << torn;
+    const auto historyBytes = [&path] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string held = historyBytes();
+    {
+        WriteFailure full(4096);
+        Opened o = openWithHistory(image);
+        ASSERT_EQ(o.notices.size(), 1u);
+        EXPECT_NE(o.notices[0].find("could not be set aside"), std::string::npos) << o.notices[0];
+        EXPECT_EQ(o.notices[0].find("were set aside"), std::string::npos) << o.notices[0];
+        EXPECT_FALSE(o.history->isOn());
+        EXPECT_EQ(historyBytes(), held);
+    }
+    Opened o = openWithHistory(image);
+    ASSERT_EQ(o.notices.size(), 1u);
+    EXPECT_NE(o.notices[0].find("were set aside"), std::string::npos) << o.notices[0];
+    std::ifstream aside(path + ".set-aside", std::ios::binary);
+    const std::string asideText((std::istreambuf_iterator<char>(aside)), {});
+    EXPECT_NE(asideText.find(torn), std::string::npos);
+    ASSERT_TRUE(o.history->undo(*o.rom).ok());
+    EXPECT_EQ(image.at(kHp), 0);
+}
+
+// Reading lines backwards and forwards costs what the bytes cost, however long a line is: a
+// 20 MB line (no line of ours is so long but a step of a whole image) is read in about the time
+// reading it once takes, and is set aside like any damaged line; one past the longest line a
+// step can hold is set aside without being held.
+TEST(HistoryLines, LongLinesAreReadInLinearTime)
+{
+    const struct
+    {
+        const char* name;
+        std::size_t length;
+    } cases[] = {{"20 MB", 20'000'000}, {"past the longest line", kLongestLine + 1000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestImage image;
+        {
+            Opened o = openWithHistory(image);
+            ASSERT_TRUE(o.rom->commit(hpWrite(5, 0)).ok());
+        }
+        const std::string path = ImageHistory::historyPath(image.path());
+        {
+            // A line of one letter and then a step after it.
+            std::ofstream out(path, std::ios::binary | std::ios::app);
+            const std::string block(1 << 20, 'x');
+            for (std::size_t done = 0; done < c.length; done += block.size())
+                out.write(block.data(),
+                          static_cast<std::streamsize>(std::min(block.size(), c.length - done)));
+            out << "\n";
+        }
+        const auto started = std::chrono::steady_clock::now();
+        {
+            Opened o = openWithHistory(image);
+            ASSERT_EQ(o.notices.size(), 1u);
+            EXPECT_NE(o.notices[0].find("1 damaged line"), std::string::npos) << o.notices[0];
+            ASSERT_TRUE(o.rom->commit(hpWrite(6, 0)).ok());
+            StepReader steps(*o.history);
+            Entry newest;
+            ASSERT_TRUE(steps.next(newest));
+            EXPECT_EQ(newest.records, std::vector<int>{1});
+        }
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        // Quadratic reading took minutes here; linear takes well under a second without the
+        // sanitizers.
+        EXPECT_LT(seconds, 20.0);
+        EXPECT_EQ(std::filesystem::file_size(path + ".set-aside"), c.length + 1);
+        Opened o = openWithHistory(image);
+        EXPECT_TRUE(o.notices.empty());
+        ASSERT_TRUE(o.history->undo(*o.rom).ok());
+        EXPECT_EQ(image.at(kHp), 5);
+        ASSERT_TRUE(o.history->undo(*o.rom).ok());
+        EXPECT_EQ(image.at(kHp), 0);
+    }
+}
+
+// The line readers against a plain split of the file: lines of every length around the block
+// size, read forwards from the start and backwards from the end.
+TEST(HistoryLines, ForwardAndBackwardReadTheSameLines)
+{
+    TemporaryFolder folder;
+    const std::string path = folder.path() + "/lines";
+    std::vector<std::string> lines;
+    std::string text;
+    for (const std::size_t length : {0, 1, 5, 16383, 16384, 16385, 40000, 2, 0, 100000, 7}) {
+        lines.push_back(std::string(length, static_cast<char>('a' + lines.size())));
+        text += lines.back() + "\n";
+    }
+    std::ofstream(path, std::ios::binary) << text;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const LineReader reader(fd);
+    ForwardLines forward(reader, 0);
+    std::string line;
+    std::int64_t start = 0;
+    std::int64_t expectedStart = 0;
+    for (const std::string& wanted : lines) {
+        ASSERT_TRUE(forward.next(line, start));
+        EXPECT_EQ(line, wanted);
+        EXPECT_EQ(start, expectedStart);
+        expectedStart += static_cast<std::int64_t>(wanted.size()) + 1;
+    }
+    EXPECT_FALSE(forward.next(line, start));
+    BackwardLines backward(reader, reader.size());
+    for (auto wanted = lines.rbegin(); wanted != lines.rend(); ++wanted) {
+        ASSERT_TRUE(backward.previous(line, start));
+        EXPECT_EQ(line, *wanted);
+        expectedStart -= static_cast<std::int64_t>(wanted->size()) + 1;
+        EXPECT_EQ(start, expectedStart);
+        EXPECT_FALSE(backward.overlong());
+    }
+    EXPECT_FALSE(backward.previous(line, start));
+    ::close(fd);
 }
