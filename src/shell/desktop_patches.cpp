@@ -1,5 +1,7 @@
 // The desktop's patch commands: File > Create Patch... and Apply Patch...
 #include "core/compare/image_diff.h"
+#include "core/files/input_file.h"
+#include "core/files/output_file.h"
 #include "core/patch/patch_formats.h"
 #include "core/patch/patch_plan.h"
 #include "shell/editor_support.h"
@@ -60,12 +62,13 @@ void frmDesktop::createPatch()
         m_prompts.showError(this, QString::fromStdString(error) + QLatin1Char('.'));
         return;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
-        !file.flush()) {
-        m_prompts.showError(this, tr("Could not write %1: %2.").arg(path, file.errorString()));
+    // The save dialog asked before replacing a file; the images read are never written over.
+    if (const std::string why =
+            files::writeNewFile(QFile::encodeName(path).toStdString(), bytes,
+                                files::OutputRules{true, {cleanPath, m_rom->path()}});
+        !why.empty()) {
+        m_prompts.showError(this, tr("Could not write %1: %2. Nothing was written.")
+                                      .arg(path, QString::fromLocal8Bit(why)));
         return;
     }
     statusBar()->showMessage(
@@ -83,13 +86,12 @@ void frmDesktop::applyPatch()
     const QString path = m_prompts.choosePatchToApply(this);
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_prompts.showError(this, tr("Could not read %1: %2.").arg(path, file.errorString()));
+    files::Input contents = files::readInputFile(QFile::encodeName(path).toStdString());
+    if (!contents.ok) {
+        m_prompts.showError(this, QString::fromLocal8Bit(contents.error));
         return;
     }
-    const QByteArray contents = file.readAll();
-    patch::Read read = patch::readPatch(std::vector<Byte>(contents.begin(), contents.end()));
+    patch::Read read = patch::readPatch(std::move(contents.bytes));
     const QString name = QFileInfo(path).fileName();
     if (!read.patch) {
         m_prompts.showError(this, tr("%1 cannot be applied: %2. Nothing was written.")

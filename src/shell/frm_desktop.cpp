@@ -1,5 +1,8 @@
 #include "shell/frm_desktop.h"
 
+#include "core/files/input_file.h"
+#include "core/files/output_file.h"
+
 #include "editors/encounters/frm_encounter_map.h"
 
 #include "core/history/image_history.h"
@@ -39,6 +42,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -162,6 +166,19 @@ frmDesktop::~frmDesktop()
 
 void frmDesktop::closeEvent(QCloseEvent* event)
 {
+    // A quit while a question is open (in the question's own event loop) would close the image
+    // under the code that asked: the question is closed, which answers it as Cancel, and the
+    // quit goes on once that code has returned.
+    if (m_prompts.isAsking() || QApplication::activeModalWidget()) {
+        event->ignore();
+        if (QWidget* question = QApplication::activeModalWidget())
+            question->close();
+        if (!m_quitWaiting) {
+            m_quitWaiting = true;
+            QTimer::singleShot(0, this, &frmDesktop::quitWhenAnswered);
+        }
+        return;
+    }
     // Quitting asks about unapplied edits as closing the image does.
     if (!settleAllEdits()) {
         event->ignore();
@@ -172,6 +189,18 @@ void frmDesktop::closeEvent(QCloseEvent* event)
     settings.setValue(QStringLiteral("desktop/maximized"), isMaximized());
     settings.setValue(QStringLiteral("desktop/geometry"), normalGeometry());
     event->accept();
+}
+
+void frmDesktop::quitWhenAnswered()
+{
+    if (m_prompts.isAsking() || QApplication::activeModalWidget()) {
+        if (QWidget* question = QApplication::activeModalWidget())
+            question->close();
+        QTimer::singleShot(10, this, &frmDesktop::quitWhenAnswered);
+        return;
+    }
+    m_quitWaiting = false;
+    close();
 }
 
 bool frmDesktop::settleAllEdits()
@@ -1035,12 +1064,13 @@ void frmDesktop::exportTables()
             m_prompts.showError(this, tr("Left out of the export:\n%1").arg(leftOut.join(u'\n')));
         text = transfer::exportJson(*image.snapshot, held, sets);
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(text.data(), static_cast<qint64>(text.size())) !=
-            static_cast<qint64>(text.size()) ||
-        !file.flush()) {
-        m_prompts.showError(this, tr("Could not write %1: %2.").arg(path, file.errorString()));
+    // The save dialog asked before replacing a file; the open image is never written over.
+    const std::span<const Byte> bytes(reinterpret_cast<const Byte*>(text.data()), text.size());
+    if (const std::string why =
+            files::writeNewFile(filePath, bytes, files::OutputRules{true, {m_rom->path()}});
+        !why.empty()) {
+        m_prompts.showError(this, tr("Could not write %1: %2. Nothing was written.")
+                                      .arg(path, QString::fromLocal8Bit(why)));
         return;
     }
     statusBar()->showMessage(tr("Exported: %1 to %2").arg(what, QFileInfo(path).fileName()));
@@ -1055,24 +1085,24 @@ void frmDesktop::importTables()
         return;
     const std::optional<transfer::Format> format =
         transfer::formatOfPath(QFile::encodeName(path).toStdString());
-    QFile file(path);
     if (!format) {
         m_prompts.showError(this, tr("%1 is not a table file: its name ends neither in .csv nor "
                                      "in .json.")
                                       .arg(path));
         return;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_prompts.showError(this, tr("Could not read %1: %2.").arg(path, file.errorString()));
+    const files::Input contents = files::readInputFile(QFile::encodeName(path).toStdString());
+    if (!contents.ok) {
+        m_prompts.showError(this, QString::fromLocal8Bit(contents.error));
         return;
     }
-    const QByteArray contents = file.readAll();
     const auto image = compare::ImageSnapshot::read(*m_rom);
     if (!image.snapshot) {
         m_prompts.showError(this, QString::fromLocal8Bit(image.error));
         return;
     }
-    const std::string_view text(contents.constData(), static_cast<std::size_t>(contents.size()));
+    const std::string_view text(reinterpret_cast<const char*>(contents.bytes.data()),
+                                contents.bytes.size());
     std::string tableKey; // named by the header, or chosen below
     transfer::ImportPlan plan = transfer::planImport(*image.snapshot, text, *format);
     if (!plan.ok() && *format == transfer::Format::Csv &&

@@ -128,6 +128,8 @@ private:
     void updateEditMenu();
     // Asks each editor with unapplied edits; false when one of the answers was Cancel.
     bool settleAllEdits();
+    // Closes the window once no question is open any more.
+    void quitWhenAnswered();
     void closeImage();
     // Whether to open a file: yes for the game's images, else the user is asked.
     [[nodiscard]] bool looksLikeTheGame(const RomFile& file, const QString& name);
@@ -167,6 +169,7 @@ private:
     std::unique_ptr<ImageEvents> m_events;
     std::unique_ptr<history::ImageHistory> m_history;
     bool m_historyOffTold = false; // the first apply without a history has said so
+    bool m_quitWaiting = false;    // a quit came while a question was open
     QPointer<QMdiSubWindow> m_tree;
     QPointer<QMdiSubWindow> m_changes;
     QPointer<QMdiSubWindow> m_historyWindow;

@@ -40,21 +40,25 @@ QString chooseFile(QWidget* parent, const QString& title, const QString& folder)
 
 QString DialogPrompts::chooseImageFile(QWidget* parent)
 {
+    const Asking asking(*this);
     return chooseFile(parent, tr("Open ROM"), startFolder());
 }
 
 QString DialogPrompts::chooseReferenceFile(QWidget* parent)
 {
+    const Asking asking(*this);
     return chooseFile(parent, tr("Compare With"), startFolder());
 }
 
 void DialogPrompts::showError(QWidget* parent, const QString& text)
 {
+    const Asking asking(*this);
     QMessageBox::critical(parent, QCoreApplication::applicationName(), text);
 }
 
 bool DialogPrompts::confirm(QWidget* parent, const QString& text)
 {
+    const Asking asking(*this);
     return QMessageBox::question(parent, QCoreApplication::applicationName(), text,
                                  QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::No) == QMessageBox::Yes;
@@ -82,6 +86,7 @@ int askThreeWays(QWidget* parent, QMessageBox::Icon icon, const QString& text, c
 
 UserPrompts::EditChoice DialogPrompts::askAboutEdits(QWidget* parent, const QString& text)
 {
+    const Asking asking(*this);
     switch (askThreeWays(parent, QMessageBox::Question, text, tr("Apply"), QMessageBox::AcceptRole,
                          tr("Discard"), QMessageBox::DestructiveRole)) {
     case 0:
@@ -95,6 +100,7 @@ UserPrompts::EditChoice DialogPrompts::askAboutEdits(QWidget* parent, const QStr
 
 UserPrompts::OverwriteChoice DialogPrompts::askOverwrite(QWidget* parent, const QString& text)
 {
+    const Asking asking(*this);
     switch (askThreeWays(parent, QMessageBox::Warning, text, tr("Write Mine"),
                          QMessageBox::DestructiveRole, tr("Use the File's"),
                          QMessageBox::AcceptRole)) {
@@ -109,6 +115,7 @@ UserPrompts::OverwriteChoice DialogPrompts::askOverwrite(QWidget* parent, const 
 
 UserPrompts::ReplacedChoice DialogPrompts::askReplaced(QWidget* parent, const QString& text)
 {
+    const Asking asking(*this);
     switch (askThreeWays(parent, QMessageBox::Warning, text, tr("Open It"), QMessageBox::AcceptRole,
                          tr("Discard"), QMessageBox::DestructiveRole)) {
     case 0:
@@ -122,6 +129,7 @@ UserPrompts::ReplacedChoice DialogPrompts::askReplaced(QWidget* parent, const QS
 
 UserPrompts::RecoveryChoice DialogPrompts::askRecovery(QWidget* parent, const QString& text)
 {
+    const Asking asking(*this);
     switch (askThreeWays(parent, QMessageBox::Warning, text, tr("Finish"), QMessageBox::AcceptRole,
                          tr("Roll Back"), QMessageBox::DestructiveRole)) {
     case 0:
@@ -139,6 +147,7 @@ const QString kTableFilters = QStringLiteral("CSV files (*.csv);;JSON files (*.j
 
 QString DialogPrompts::chooseExportFile(QWidget* parent)
 {
+    const Asking asking(*this);
     QFileDialog dialog(parent, tr("Export Tables"));
     dialog.setObjectName(QStringLiteral("cdExport"));
     dialog.setNameFilter(kTableFilters);
@@ -158,6 +167,7 @@ QString DialogPrompts::chooseExportFile(QWidget* parent)
 
 QString DialogPrompts::chooseImportFile(QWidget* parent)
 {
+    const Asking asking(*this);
     QFileDialog dialog(parent, tr("Import Tables"));
     dialog.setObjectName(QStringLiteral("cdImport"));
     dialog.setNameFilter(kTableFilters);
@@ -170,6 +180,7 @@ QString DialogPrompts::chooseImportFile(QWidget* parent)
 
 QString DialogPrompts::choosePatchToCreate(QWidget* parent)
 {
+    const Asking asking(*this);
     QFileDialog dialog(parent, tr("Create Patch"));
     dialog.setObjectName(QStringLiteral("cdCreatePatch"));
     dialog.setNameFilter(QStringLiteral("BPS patches (*.bps);;IPS patches (*.ips)"));
@@ -188,6 +199,7 @@ QString DialogPrompts::choosePatchToCreate(QWidget* parent)
 
 QString DialogPrompts::choosePatchToApply(QWidget* parent)
 {
+    const Asking asking(*this);
     QFileDialog dialog(parent, tr("Apply Patch"));
     dialog.setObjectName(QStringLiteral("cdApplyPatch"));
     dialog.setNameFilter(QStringLiteral("Patches (*.bps *.ips *.ebp);;All files (*)"));
@@ -200,6 +212,7 @@ QString DialogPrompts::choosePatchToApply(QWidget* parent)
 
 int DialogPrompts::chooseTable(QWidget* parent, const QString& question, const QStringList& tables)
 {
+    const Asking asking(*this);
     bool ok = false;
     const QString chosen = QInputDialog::getItem(parent, QCoreApplication::applicationName(),
                                                  question, tables, 0, false, &ok);
@@ -209,6 +222,7 @@ int DialogPrompts::chooseTable(QWidget* parent, const QString& question, const Q
 bool DialogPrompts::confirmChanges(QWidget* parent, const QString& summary,
                                    const QStringList& changes, const QStringList& ignoredColumns)
 {
+    const Asking asking(*this);
     QDialog dialog(parent);
     dialog.setWindowTitle(tr("Import Tables"));
     auto* layout = new QVBoxLayout(&dialog);

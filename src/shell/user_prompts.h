@@ -14,6 +14,22 @@ class UserPrompts
 public:
     virtual ~UserPrompts() = default;
 
+    // Marks a question as open while it lives. A dialog runs an event loop of its own, in which a
+    // request to quit can arrive (a session ending, the desktop's own Quit); the desktop waits
+    // for the question to be answered before it closes anything the asking code still uses.
+    class Asking
+    {
+    public:
+        explicit Asking(UserPrompts& prompts) : m_prompts(prompts) { ++m_prompts.m_asking; }
+        ~Asking() { --m_prompts.m_asking; }
+        Asking(const Asking&) = delete;
+        Asking& operator=(const Asking&) = delete;
+
+    private:
+        UserPrompts& m_prompts;
+    };
+    [[nodiscard]] bool isAsking() const { return m_asking > 0; }
+
     // The "Open ROM" file chooser; an empty text when the user cancels.
     [[nodiscard]] virtual QString chooseImageFile(QWidget* parent) = 0;
     // The folder the image choosers start in: that of the last image opened.
@@ -86,6 +102,7 @@ public:
 
 private:
     QString m_startFolder;
+    int m_asking = 0;
 };
 
 // The real dialogs: the platform's file chooser and message boxes.
