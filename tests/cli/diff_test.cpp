@@ -4,6 +4,7 @@
 #include "core/patch/patch_formats.h"
 #include "core/tables/field.h"
 
+#include "cli_run.h"
 #include "encounter_fixture.h"
 #include "test_image.h"
 
@@ -20,6 +21,8 @@
 #include <unistd.h>
 
 using namespace tervik;
+using tervik::testing::Ran;
+using tervik::testing::runCli;
 using tervik::testing::TestImage;
 
 namespace {
@@ -353,25 +356,6 @@ TEST(TableCommands, ExportImportDryRunAndUndo)
 }
 
 namespace {
-
-struct Ran
-{
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-Ran runCli(std::vector<const char*> args)
-{
-    args.insert(args.begin(), "tervik-cli");
-    std::ostringstream o;
-    std::ostringstream e;
-    Ran ran;
-    ran.status = cli::run(static_cast<int>(args.size()), args.data(), o, e);
-    ran.out = o.str();
-    ran.err = e.str();
-    return ran;
-}
 
 // Every enemy's HP, as a CSV file an import takes.
 std::string hpFile(const TestImage& image, int hp)

@@ -1,4 +1,5 @@
 #include "core/image/checksum.h"
+#include "core/patch/patch_formats.h"
 #include "core/sample/sample_image.h"
 #include "shell/frm_desktop.h"
 #include "shell/frm_main.h"
@@ -53,6 +54,8 @@ private slots:
     void ctrlCInAReportListCopiesItsRows();
     void anExpandedImageShowsTheHeaderThatCounts();
     void aPatchIsCreatedAndAppliedFromTheFileMenu();
+    void quittingWhileAQuestionIsOpenNeverCrashes_data();
+    void quittingWhileAQuestionIsOpenNeverCrashes();
 
 private:
     static QAction* action(DesktopFixture& f, const char* name)
@@ -553,6 +556,52 @@ void tst_DesktopProgram::aPatchIsCreatedAndAppliedFromTheFileMenu()
     action(f, "mnuUndo")->trigger(); // one step
     QVERIFY(target.bytes() == clean.bytes());
     QSettings().remove(QStringLiteral("patch/cleanImage"));
+}
+
+void tst_DesktopProgram::quittingWhileAQuestionIsOpenNeverCrashes_data()
+{
+    QTest::addColumn<int>("question"); // the quit comes during the first, or the second
+    QTest::newRow("whether the IPS was made against a headered file") << 1;
+    QTest::newRow("the changes it would make") << 2;
+}
+
+// A quit that arrives while a question is open (in the question's own event loop) does not
+// close the image under the code that asked: that code finishes, then the program quits.
+void tst_DesktopProgram::quittingWhileAQuestionIsOpenNeverCrashes()
+{
+    QFETCH(int, question);
+    TestImage clean;
+    TestImage hack(clean.bytes());
+    hack.put(RomPosition(1415144 + 33), {0x2C, 0x01});
+    std::string error;
+    std::vector<Byte> game = clean.bytes();
+    game.erase(game.begin(), game.begin() + 512);
+    std::vector<Byte> changed = hack.bytes();
+    changed.erase(changed.begin(), changed.begin() + 512);
+    const std::vector<Byte> ips = patch::createIps(game, changed, error);
+    const QString patchPath = QString::fromStdString(clean.folder()) + QStringLiteral("/hack.ips");
+    {
+        QFile file(patchPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(ips.data()), static_cast<qint64>(ips.size()));
+    }
+    TestImage target(clean.bytes());
+    DesktopFixture f;
+    f.openThroughMenu(qPath(target));
+    f.prompts.files.enqueue(patchPath);
+    f.prompts.answerYes = false; // not made against a headered file
+    int asked = 0;
+    f.prompts.whileAsking = [&] {
+        if (++asked == question)
+            f.desktop->close();
+        QVERIFY(f.desktop->isImageOpen()); // the image stays under the code that asked
+    };
+    action(f, "mnuApplyPatch")->trigger();
+    QVERIFY(f.desktop->isImageOpen());
+    QTRY_VERIFY(!f.desktop->isVisible());
+    QVERIFY(!f.desktop->isImageOpen());
+    // The preview was answered No: nothing was written.
+    QVERIFY(target.bytes() == clean.bytes());
 }
 
 QTEST_MAIN(tst_DesktopProgram)

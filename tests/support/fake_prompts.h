@@ -5,6 +5,8 @@
 #include <QQueue>
 #include <QStringList>
 
+#include <functional>
+
 namespace tervik::testing {
 
 // Answers in place of the user: hands out queued file names (empty once the queue runs dry, as a
@@ -22,6 +24,7 @@ public:
     bool confirm(QWidget*, const QString& text) override
     {
         questions.append(text);
+        asking();
         return answerYes;
     }
 
@@ -64,7 +67,19 @@ public:
         shownChanges = changes;
         shownIgnored = ignoredColumns;
         questions.append(summary);
+        asking();
         return answerYes && (ignoredColumns.isEmpty() || ignoreUnknownAnswer);
+    }
+
+    // Runs while a yes-or-no question or the changes are on show, as the events a real dialog's
+    // own event loop delivers would (a request to quit, say).
+    std::function<void()> whileAsking;
+    void asking()
+    {
+        if (!whileAsking)
+            return;
+        const Asking open(*this);
+        whileAsking();
     }
 
     int tableAnswer = 0;

@@ -127,6 +127,18 @@ CsvTable CsvTable::read(std::string_view contents, std::string& error)
     reader.line = reader.rowLine = firstLine;
     reader.table.m_separator = separator ? separator : separatorOf(contents);
 
+    // At most a cell a separator and a row a line: room for them at once, so that the table
+    // never holds a grown copy beside the old one.
+    std::size_t separators = 0;
+    std::size_t lines = 1;
+    for (const char c : contents) {
+        separators += c == reader.table.m_separator;
+        lines += c == '\n';
+    }
+    reader.table.m_text.reserve(contents.size());
+    reader.table.m_cellEnd.reserve(separators + lines);
+    reader.table.m_rowFirst.reserve(lines);
+
     csv_parser parser{};
     if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI) != 0) {
         error = "the CSV reader could not start";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <span>
 
 using namespace tervik;
 using namespace tervik::patch;
@@ -174,4 +175,140 @@ TEST(PatchFormats, AnEbpIsAnIpsWithItsMetadata)
     ASSERT_TRUE(read.patch) << read.error;
     EXPECT_EQ(read.patch->metadata, json);
     EXPECT_TRUE(applyPatch(*read.patch, base).result == target);
+}
+
+namespace {
+
+// A BPS number: seven bits a byte, the last marked by its top bit, each further byte counting
+// from where the shorter forms end.
+void putBpsNumber(std::vector<Byte>& out, std::uint64_t value)
+{
+    for (;;) {
+        const Byte x = value & 0x7F;
+        value >>= 7;
+        if (value == 0) {
+            out.push_back(static_cast<Byte>(0x80 | x));
+            return;
+        }
+        out.push_back(x);
+        --value;
+    }
+}
+
+// A BPS with the given sizes and actions and right CRCs (the target's as given), as a hostile
+// file would carry them so that only the checks of the sizes and offsets can refuse it.
+std::vector<Byte> bpsOf(std::uint64_t sourceSize, std::uint64_t targetSize,
+                        const std::vector<Byte>& actions, std::span<const Byte> base,
+                        std::uint32_t targetCrc)
+{
+    std::vector<Byte> p = {'B', 'P', 'S', '1'};
+    putBpsNumber(p, sourceSize);
+    putBpsNumber(p, targetSize);
+    putBpsNumber(p, 0);
+    p.insert(p.end(), actions.begin(), actions.end());
+    const auto put = [&p](std::uint32_t crc) {
+        for (int k = 0; k < 4; ++k)
+            p.push_back(static_cast<Byte>(crc >> (8 * k)));
+    };
+    put(crc32Of(base));
+    put(targetCrc);
+    put(crc32Of(p));
+    return p;
+}
+
+} // namespace
+
+// A declared size past what an image of this game can be is refused when the patch is read,
+// before anything is allocated: 2^60 bytes, 4 GiB, and one byte past 16 MiB and a header.
+TEST(PatchFormats, DeclaredSizesPastAnyImageAreRefusedBeforeAllocating)
+{
+    const std::vector<Byte> base(16, 0);
+    for (const std::uint64_t size :
+         {std::uint64_t{1} << 60, std::uint64_t{4} << 30, std::uint64_t{16 * 1024 * 1024 + 513}}) {
+        SCOPED_TRACE(size);
+        for (const bool asTarget : {true, false}) {
+            const std::vector<Byte> p =
+                bpsOf(asTarget ? base.size() : size, asTarget ? size : base.size(), {}, base, 0);
+            const Read read = readPatch(p);
+            EXPECT_FALSE(read.patch);
+            EXPECT_NE(read.error.find("more than any image of this game can be"), std::string::npos)
+                << read.error;
+        }
+    }
+}
+
+// Copy offsets are signed numbers of up to 64 bits; each is checked against the base and the
+// result in unsigned arithmetic before it moves, so none can overflow or read outside.
+TEST(PatchFormats, CopyOffsetsAtTheOverflowBoundAreRefused)
+{
+    const std::vector<Byte> base = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
+    const auto action = [](int kind, std::uint64_t length) {
+        std::vector<Byte> bytes;
+        putBpsNumber(bytes, ((length - 1) << 2) | static_cast<std::uint64_t>(kind));
+        return bytes;
+    };
+    const auto offset = [](bool negative, std::uint64_t magnitude) {
+        std::vector<Byte> bytes;
+        putBpsNumber(bytes, magnitude << 1 | (negative ? 1 : 0));
+        return bytes;
+    };
+    const auto join = [](std::initializer_list<std::vector<Byte>> parts) {
+        std::vector<Byte> all;
+        for (const auto& p : parts)
+            all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    constexpr std::uint64_t kHuge = (std::uint64_t{1} << 62) + 3;
+    const struct
+    {
+        const char* name;
+        std::vector<Byte> actions;
+        const char* refusal; // empty: it applies
+        std::vector<Byte> result;
+    } cases[] = {
+        {"a SourceCopy far forward",
+         join({action(2, 2), offset(false, kHuge)}),
+         "a SourceCopy reads outside the base",
+         {}},
+        {"a SourceCopy back before the start",
+         join({action(2, 2), offset(true, kHuge)}),
+         "a SourceCopy reads outside the base",
+         {}},
+        {"a SourceCopy past the end",
+         join({action(2, 2), offset(false, 7)}),
+         "a SourceCopy reads outside the base",
+         {}},
+        {"a TargetCopy before anything is written",
+         join({action(3, 2), offset(false, 0)}),
+         "a TargetCopy reads bytes not yet written",
+         {}},
+        {"a TargetCopy far forward",
+         join({action(0, 1), action(3, 1), offset(false, kHuge)}),
+         "a TargetCopy reads bytes not yet written",
+         {}},
+        {"a TargetCopy back before the start",
+         join({action(0, 1), action(3, 1), offset(true, kHuge)}),
+         "a TargetCopy reads bytes not yet written",
+         {}},
+        {"a SourceCopy back and a TargetCopy run",
+         join({action(2, 1), offset(false, 6), action(3, 1), offset(false, 0)}),
+         "",
+         {'g', 'g'}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t size = c.result.empty() ? 2 : c.result.size();
+        const std::vector<Byte> p =
+            bpsOf(base.size(), size, c.actions, base, c.result.empty() ? 0 : crc32Of(c.result));
+        const Read read = readPatch(p);
+        if (*c.refusal) {
+            EXPECT_FALSE(read.patch);
+            EXPECT_NE(read.error.find(c.refusal), std::string::npos) << read.error;
+            continue;
+        }
+        ASSERT_TRUE(read.patch) << read.error;
+        const Applied applied = applyPatch(*read.patch, base);
+        EXPECT_EQ(applied.error, "");
+        EXPECT_EQ(applied.result, c.result);
+    }
 }
