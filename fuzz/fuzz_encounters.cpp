@@ -1,14 +1,9 @@
 // The encounter lists reader: any bytes in the member-list area, the encounter-group area, the
-// battle group records and the encounter-group addresses of the sample image. No list is read
-// past its area; an undamaged list plans in place within the bytes it owns; an export of the
-// encounter data imports back without a change, in JSON and in CSV.
-#include "core/compare/image_snapshot.h"
-#include "core/encounters/encounter_changes.h"
-#include "core/encounters/encounter_data.h"
-#include "core/transfer/table_files.h"
-#include "fuzz_support.h"
-
-#include <algorithm>
+// battle group records and the encounter-group addresses of the sample image, laid out as
+// fuzz_encounter_input.h says. No list is read past its area; every list the input changed that
+// is not damaged plans in place within the bytes it owns, and one that holds more than it owns
+// is refused, never written past.
+#include "fuzz_encounter_input.h"
 
 namespace {
 
@@ -28,41 +23,36 @@ void checkWritesWithin(const Plan& plan, std::int64_t first, std::int64_t owned,
 
 void run(std::span<const std::uint8_t> input)
 {
-    std::vector<Byte> game(fuzz::sampleImage().begin() + 512, fuzz::sampleImage().end());
-    // The input fills the areas one after another, as far as it goes.
-    std::size_t used = 0;
-    for (const auto& [first, end] :
-         {std::pair{kMemberArea, kMemberAreaEnd}, std::pair{kEncounterArea, kEncounterAreaEnd},
-          std::pair{kBattleGroups, kBattleGroups + kBattleGroupCount * kBattleGroupSize},
-          std::pair{kEncounterPointers, kEncounterPointers + 4 * kEncounterGroupCount}}) {
-        const std::size_t n =
-            std::min<std::size_t>(input.size() - used, static_cast<std::size_t>(end - first));
-        std::copy_n(input.begin() + static_cast<std::ptrdiff_t>(used), n,
-                    game.begin() + static_cast<std::ptrdiff_t>(first));
-        used += n;
-    }
-    const std::vector<MemberList> lists = readMemberLists(game);
-    TERVIK_FUZZ_CHECK(lists.size() == kBattleGroupCount);
-    for (const MemberList& l : lists) {
-        if (!l.damage.empty())
-            continue;
+    const fuzz::Changed c = fuzz::changedLists(fuzz::layInput(input));
+    for (const int number : c.listNumbers) {
+        const MemberList& l = c.lists[static_cast<std::size_t>(number)];
         TERVIK_FUZZ_CHECK(l.offset >= kMemberArea && l.offset + l.owned <= kMemberAreaEnd);
         const bool valid = std::all_of(l.members.begin(), l.members.end(), [](const Member& m) {
             return m.enemy >= 1 && m.enemy <= 230;
         });
-        const Plan same = planMembers(lists, l.group, l.members);
         // A list that runs into the next one owns less than it holds: it is refused, never
-        // written past what it owns.
-        if (3 * static_cast<std::int64_t>(l.members.size()) + 1 > l.owned)
+        // written past what it owns. (A list of enemies out of range is refused entry by entry:
+        // nothing to check of its writes.)
+        const bool overlong = 3 * static_cast<std::int64_t>(l.members.size()) + 1 > l.owned;
+        if (!overlong && !valid)
+            continue;
+        // Just more entries than it owns room for, not all it holds: a list that runs on
+        // through the area would make a refusal of every entry of every such list.
+        const std::vector<Member> members =
+            overlong ? std::vector<Member>(
+                           l.members.begin(),
+                           l.members.begin() +
+                               static_cast<std::ptrdiff_t>(std::min<std::size_t>(
+                                   l.members.size(), static_cast<std::size_t>(l.owned / 3 + 1))))
+                     : l.members;
+        const Plan same = planMembers(c.lists, l.group, members);
+        if (overlong)
             TERVIK_FUZZ_CHECK(!same.ok() && same.step.writes.empty());
-        else if (valid)
+        else
             checkWritesWithin(same, l.offset, l.owned, l.group);
     }
-    const std::vector<EncounterGroup> groups = readEncounterGroups(game);
-    TERVIK_FUZZ_CHECK(groups.size() == kEncounterGroupCount);
-    for (const EncounterGroup& e : groups) {
-        if (!e.damage.empty())
-            continue;
+    for (const int number : c.groupNumbers) {
+        const EncounterGroup& e = c.groups[static_cast<std::size_t>(number)];
         TERVIK_FUZZ_CHECK(e.offset >= kEncounterArea && e.offset + e.owned <= kEncounterAreaEnd);
         const bool valid =
             e.chance <= 100 && e.alternativeChance <= 100 &&
@@ -73,29 +63,13 @@ void run(std::span<const std::uint8_t> input)
         const std::int64_t needed =
             4 + 3 * static_cast<std::int64_t>((e.chance != 0 ? e.listA.size() : 0) +
                                               (e.alternativeChance != 0 ? e.listB.size() : 0));
-        const Plan same = planEncounterGroup(groups, e);
+        if (needed <= e.owned && !valid)
+            continue;
+        const Plan same = planEncounterGroup(c.groups, e);
         if (needed > e.owned)
             TERVIK_FUZZ_CHECK(!same.ok() && same.step.writes.empty());
-        else if (valid)
+        else
             checkWritesWithin(same, e.offset, e.owned, e.number);
-    }
-    TERVIK_FUZZ_CHECK(encounterChanges(game, game, {}, {}).empty());
-
-    const compare::ImageSnapshot image =
-        compare::ImageSnapshot::fromGame(game, ImageLayout::CopierHeader, "fuzz.smc");
-    // The lists it wrote (the map, which the input does not reach, is left to the unit tests:
-    // its 20,480 cells would slow every run).
-    const std::string json = transfer::exportJson(
-        image, {}, {std::string(kMembersKey), std::string(kEncounterGroupsKey)});
-    const transfer::ImportPlan back = transfer::planImport(image, json, transfer::Format::Json);
-    TERVIK_FUZZ_CHECK(back.ok(), back.refusals.empty() ? std::string() : back.refusals.front());
-    TERVIK_FUZZ_CHECK(back.step.writes.empty());
-    for (const std::string& set : {std::string(kMembersKey), std::string(kEncounterGroupsKey)}) {
-        const transfer::ImportPlan csv = transfer::planImport(
-            image, transfer::exportSetCsv(image, set), transfer::Format::Csv, set);
-        TERVIK_FUZZ_CHECK(csv.ok(),
-                          set + ": " + (csv.refusals.empty() ? "" : csv.refusals.front()));
-        TERVIK_FUZZ_CHECK(csv.step.writes.empty(), set);
     }
 }
 

@@ -60,6 +60,30 @@ const std::vector<Byte>& sampleImage()
     return image;
 }
 
+namespace {
+bool g_thorough = false;
+} // namespace
+
+void setThorough()
+{
+    g_thorough = true;
+}
+
+bool thorough()
+{
+    return g_thorough;
+}
+
+bool sampled(std::span<const std::uint8_t> input, std::uint32_t oneIn)
+{
+    if (g_thorough)
+        return true;
+    std::uint32_t h = 2166136261u; // FNV-1a
+    for (const std::uint8_t b : input)
+        h = (h ^ b) * 16777619u;
+    return h % oneIn == 0;
+}
+
 int openDescriptors()
 {
     int count = 0;

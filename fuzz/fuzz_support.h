@@ -26,6 +26,13 @@ std::string writeScratch(const std::string& name, std::span<const Byte> bytes);
 // The number of open file descriptors of this process.
 [[nodiscard]] int openDescriptors();
 
+// Whether a run takes the slow checks a target makes only now and then: one input in oneIn, by a
+// hash of its bytes (the same for the same input, whatever the corpus holds), and every input
+// when the regression runner runs the kept inputs as tests.
+[[nodiscard]] bool sampled(std::span<const std::uint8_t> input, std::uint32_t oneIn);
+void setThorough(); // the regression runner: every input takes every check
+[[nodiscard]] bool thorough();
+
 // Stops the run, saying which promise broke; the fuzzer keeps the input.
 [[noreturn]] void broken(const char* what, const std::string& detail = {});
 #define TERVIK_FUZZ_CHECK(condition, ...)                                                          \

@@ -7,10 +7,13 @@
 #include <iterator>
 #include <vector>
 
+#include "fuzz_support.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 int main(int argc, char** argv)
 {
+    tervik::fuzz::setThorough();
     int ran = 0;
     for (int a = 1; a < argc; ++a) {
         if (!std::filesystem::is_directory(argv[a]))

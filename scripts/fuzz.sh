@@ -12,6 +12,10 @@ mkdir -p "fuzz/corpus/$target"
 args=(-max_total_time="$seconds" -max_len=16384 -timeout=20 -rss_limit_mb=4096
   -artifact_prefix="$PWD/fuzz/crash-$target-" -print_final_stats=1)
 [ -f "fuzz/dict/$target.dict" ] && args+=(-dict="$PWD/fuzz/dict/$target.dict")
+# The kept corpus first (where new finds go), then the seeds and the regressions that exist.
+folders=("$PWD/fuzz/corpus/$target")
+for folder in "$PWD/fuzz/seeds/$target" "$PWD/fuzz/regressions/$target"; do
+  [ -d "$folder" ] && folders+=("$folder")
+done
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  "build/fuzz/fuzz/fuzz_$target" "${args[@]}" "$PWD/fuzz/corpus/$target" "$PWD/fuzz/seeds/$target" \
-  "$PWD/fuzz/regressions/$target"
+  "build/fuzz/fuzz/fuzz_$target" "${args[@]}" "${folders[@]}"

@@ -11,7 +11,7 @@ seeds=fuzz/seeds
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 rm -rf "$seeds"
-mkdir -p "$seeds"/{image,history,csv_import,json_import,names,bps,ips,ebp,encounters,cli_args}
+mkdir -p "$seeds"/{image,history,csv_import,json_import,names,bps,ips,ebp,encounters,encounter_files,cli_args}
 
 "$sample" "$work/s.smc"
 
@@ -37,13 +37,15 @@ printf 'number,cost\n88,12\n89,13\n' > "$work/prices.csv"
 cp "$work/h.smc.tervik-history" "$seeds/history/steps"
 head -c 200 "$work/h.smc.tervik-history" > "$seeds/history/cut-short"
 
-# Patches against the sample: an IPS and an .ebp (their bytes after the magic the targets add),
-# and a BPS made against the targets' own base.
+# Patches against the sample: an IPS and an .ebp (their bytes after the magic the targets add,
+# after the first byte that chooses how the BPS and IPS targets read the rest: 0 as they come, 1
+# as actions or records to build a patch from), and a BPS made against the targets' own base.
 cp "$work/s.smc" "$work/p.smc"
 "$cli" import "$work/p.smc" "$work/prices.csv" --table items --no-history >/dev/null
 "$cli" patch create "$work/p.smc" --clean "$work/s.smc" --output "$work/p.ips" >/dev/null
-tail -c +6 "$work/p.ips" > "$seeds/ips/prices"
-printf '\x01\x00\x00\x00\x03ABC\x00\x00\x00\x00\x05\x00\x00\x10\x00\x00\x01\x00\x07EOF' > "$seeds/ips/rle-and-past-the-end"
+{ printf '\x00'; tail -c +6 "$work/p.ips"; } > "$seeds/ips/prices"
+printf '\x00\x01\x00\x00\x00\x03ABC\x00\x00\x00\x00\x05\x00\x00\x10\x00\x00\x01\x00\x07EOF' > "$seeds/ips/rle-and-past-the-end"
+printf '\x03\x00\x10\x00\x03ABCD\x02\xff\xf0\x00\x20\x07\x01\x05\x00\x02\x04XYZ\x00\x80' > "$seeds/ips/built"
 printf '{"patcher": "EBPatcher", "title": "Tougher Cultist", "author": "a tester", "description": "Cultists have 120 HP."}' \
   > "$seeds/ebp/metadata.json"
 printf '{"title": 7, "author": ["x"]' > "$seeds/ebp/damaged.json"
@@ -78,27 +80,38 @@ body += action(0, len(base) - 104)  # source read of the rest
 body += action(1, 5) + b"grown"
 body += zlib.crc32(base).to_bytes(4, "little") + zlib.crc32(target).to_bytes(4, "little")
 body += zlib.crc32(body).to_bytes(4, "little")
-open(sys.argv[1] + "/grown", "wb").write(body[4:])
-open(sys.argv[1] + "/cut-short", "wb").write(body[4:20])
+open(sys.argv[1] + "/grown", "wb").write(b"\x00" + body[4:])
+open(sys.argv[1] + "/cut-short", "wb").write(b"\x00" + body[4:20])
+# Actions to build from: a source read, a target read, copies near and far, a run.
+open(sys.argv[1] + "/built", "wb").write(bytes([0x05, 0x0C, 0x01, 0x02, 0x03, 0x04, 0x0E, 0x06,
+                                                0x13, 0x00, 0x0F, 0x00, 0xFC, 0x10, 0x02, 0x09]))
 PY
 
 # The encounter data of the sample: the member lists, the encounter groups, the battle group
-# records and the encounter-group addresses, as the target lays its input out.
+# records and the encounter-group addresses, as both encounter targets lay their input out after
+# its first byte (even: raw bytes; odd: lists to build).
 game() { dd if="$work/s.smc" bs=1 skip=$((512 + $1)) count=$2 status=none; }
-{ game $((0x10D52D)) 2695; game $((0x10BBAC)) 2657; game $((0x10C60D)) 3872; game $((0x10B880)) 812; } \
-  > "$seeds/encounters/sample"
-head -c 3000 "$seeds/encounters/sample" > "$seeds/encounters/lists-only"
+{ printf '\x00'; game $((0x10D52D)) 2695; game $((0x10BBAC)) 2657; game $((0x10C60D)) 3872
+  game $((0x10B880)) 812; } > "$seeds/encounters/sample"
+head -c 3001 "$seeds/encounters/sample" > "$seeds/encounters/lists-only"
+printf '\x01\x02\x03\x07\x01\x08\x01\x02\x00\x04\x40\x00\x19\x00\x01\x10\x02\x03\x20\x05\x04\x06\x00\x30' \
+  > "$seeds/encounters/as-lists"
+mkdir -p "$seeds/encounter_files"
+cp "$seeds/encounters/"* "$seeds/encounter_files/"
 
 # Names: a field of game text, and typed texts.
 dd if="$work/s.smc" bs=1 skip=$((512 + 1415144 + 1)) count=25 status=none > "$seeds/names/enemy-name"
 printf 'Insane Cultist' > "$seeds/names/typed"
 printf 'Ness[0F]&\xc3\xa9' > "$seeds/names/escapes"
 
-# Image headers: for each size class, the sample's bytes where the identification reads.
+# Image headers: for each size class, the sample's bytes where the identification reads, from
+# memory (a first byte below 0xF0) and through files (0xF0 and more).
 for size in 0 2 3 5 6 8; do
-  { printf "\\x0$size"; dd if="$work/s.smc" bs=1 count=64 status=none
-    dd if="$work/s.smc" bs=1 skip=$((0xFFC0)) count=64 status=none
-    dd if="$work/s.smc" bs=1 skip=$((0x101C0)) count=64 status=none; } > "$seeds/image/size-$size"
+  for mode in 0 F; do
+    { printf "\\x$mode$size"; dd if="$work/s.smc" bs=1 count=64 status=none
+      dd if="$work/s.smc" bs=1 skip=$((0xFFC0)) count=64 status=none
+      dd if="$work/s.smc" bs=1 skip=$((0x101C0)) count=64 status=none; } > "$seeds/image/size-$size-$mode"
+  done
 done
 
 # Command lines ("@" is the image).

@@ -1,6 +1,7 @@
 #include "core/compare/image_diff.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace tervik::compare {
@@ -66,8 +67,16 @@ Comparison compareImages(const ImageSnapshot& reference, const ImageSnapshot& im
     std::size_t position = 0;
     const auto countRange = [&](std::size_t from, std::size_t to) {
         to = std::min(to, common);
-        for (std::size_t i = from; i < to; ++i)
-            result.otherBytes += a[i] != b[i] ? 1 : 0;
+        // A block at a time, byte by byte only where a block differs: most of two images is
+        // the same.
+        constexpr std::size_t kBlock = 4096;
+        for (std::size_t block = from; block < to; block += kBlock) {
+            const std::size_t end = std::min(block + kBlock, to);
+            if (std::memcmp(a.data() + block, b.data() + block, end - block) == 0)
+                continue;
+            for (std::size_t i = block; i < end; ++i)
+                result.otherBytes += a[i] != b[i] ? 1 : 0;
+        }
     };
     for (const auto& [first, end] : tableSpans) {
         if (first > position)

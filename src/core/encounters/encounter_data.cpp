@@ -67,6 +67,7 @@ std::vector<MemberList> readMemberLists(std::span<const Byte> game)
     std::vector<MemberList> lists;
     if (static_cast<std::int64_t>(game.size()) < kMemberAreaEnd)
         return lists;
+    lists.reserve(kBattleGroupCount);
     for (int g = 0; g < kBattleGroupCount; ++g) {
         MemberList l;
         l.group = g;
@@ -80,14 +81,14 @@ std::vector<MemberList> readMemberLists(std::span<const Byte> game)
             continue;
         }
         l.offset = offset;
+        // Its end first, then its entries in one go.
         std::int64_t at = offset;
-        while (at < kMemberAreaEnd && game[static_cast<std::size_t>(at)] != kEndOfMembers) {
-            if (at + 3 > kMemberAreaEnd)
-                break;
-            l.members.push_back(Member{game[static_cast<std::size_t>(at)],
-                                       static_cast<std::uint16_t>(numberAt(game, at + 1, 2))});
+        while (at + 3 <= kMemberAreaEnd && game[static_cast<std::size_t>(at)] != kEndOfMembers)
             at += 3;
-        }
+        l.members.reserve(static_cast<std::size_t>((at - offset) / 3));
+        for (std::int64_t entry = offset; entry < at; entry += 3)
+            l.members.push_back(Member{game[static_cast<std::size_t>(entry)],
+                                       static_cast<std::uint16_t>(numberAt(game, entry + 1, 2))});
         if (at >= kMemberAreaEnd || game[static_cast<std::size_t>(at)] != kEndOfMembers)
             l.damage = "(list damaged: no end mark before " + hex(kMemberAreaEnd) + ")";
         lists.push_back(std::move(l));
@@ -166,8 +167,12 @@ Plan planMembers(const std::vector<MemberList>& lists, int group,
     Plan plan;
     plan.step.table = "battle_entries";
     plan.step.records = {group};
-    const auto found = std::find_if(lists.begin(), lists.end(),
-                                    [group](const MemberList& l) { return l.group == group; });
+    // The readers list group n at index n; any other list is searched.
+    const auto found =
+        group >= 0 && static_cast<std::size_t>(group) < lists.size() && lists[group].group == group
+            ? lists.begin() + group
+            : std::find_if(lists.begin(), lists.end(),
+                           [group](const MemberList& l) { return l.group == group; });
     if (found == lists.end()) {
         plan.refusals.push_back("There is no battle group " + std::to_string(group) + ".");
         return plan;
@@ -196,6 +201,7 @@ Plan planMembers(const std::vector<MemberList>& lists, int group,
     if (!plan.ok())
         return plan;
     std::vector<Byte> bytes;
+    bytes.reserve(static_cast<std::size_t>(needed));
     for (const Member& m : members) {
         bytes.push_back(m.count);
         put(bytes, m.enemy, 2);
@@ -211,9 +217,12 @@ Plan planEncounterGroup(const std::vector<EncounterGroup>& groups, const Encount
     Plan plan;
     plan.step.table = "encounter_groups";
     plan.step.records = {changed.number};
-    const auto found = std::find_if(groups.begin(), groups.end(), [&](const EncounterGroup& e) {
-        return e.number == changed.number;
-    });
+    const int n = changed.number;
+    const auto found =
+        n >= 0 && static_cast<std::size_t>(n) < groups.size() && groups[n].number == n
+            ? groups.begin() + n
+            : std::find_if(groups.begin(), groups.end(),
+                           [n](const EncounterGroup& e) { return e.number == n; });
     const std::string name = "Encounter group " + std::to_string(changed.number);
     if (found == groups.end() || !found->damage.empty()) {
         plan.refusals.push_back(name + " cannot be edited" +

@@ -419,6 +419,7 @@ void EncounterEdits::readCsv(const std::string& key, const CsvTable& rows,
     // Each group's rows, with their positions, in the order of the file.
     std::map<int, std::map<std::pair<char, std::uint32_t>, std::size_t>> entries;
     std::set<int> named;
+    std::map<int, std::size_t> firstRow; // each group's first row, which gives its flag and chances
     for (std::size_t r = 1; r < rows.size(); ++r) {
         const CsvTable::Row row = rows[r];
         if (blank(row))
@@ -431,6 +432,7 @@ void EncounterEdits::readCsv(const std::string& key, const CsvTable& rows,
         }
         const int g = static_cast<int>(*n);
         named.insert(g);
+        firstRow.emplace(g, r);
         if (empty(cell(row, "position")))
             continue; // a group without entries, or one whose entries are all on other rows
         const auto position = numberInCell(cell(row, "position"));
@@ -489,12 +491,9 @@ void EncounterEdits::readCsv(const std::string& key, const CsvTable& rows,
         }
         changed.listA.clear();
         changed.listB.clear();
-        // The flag and the chances from the group's first row that gives them.
-        bool headRead = false;
-        for (std::size_t r = 1; r < rows.size() && !headRead; ++r) {
-            if (blank(rows[r]) || numberInCell(cell(rows[r], "number")) != std::uint32_t(g))
-                continue;
-            headRead = true;
+        // The flag and the chances from the group's first row.
+        {
+            const std::size_t r = firstRow.at(g);
             for (const auto& [name, most] :
                  {std::pair{"event_flag", 0xFFFFu}, std::pair{"chance", 255u},
                   std::pair{"alternative_chance", 255u}}) {

@@ -1,16 +1,31 @@
 #include "core/image/checksum.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tervik {
 
 namespace {
 
+// The sum of the bytes, eight at a time: each word's bytes are added in pairs into four 16-bit
+// lanes, which 128 words cannot overflow (128 x 2 x 255 < 65536), then folded.
 std::uint32_t sumOf(std::span<const Byte> bytes)
 {
+    constexpr std::uint64_t kLowBytes = 0x00FF00FF00FF00FFull;
     std::uint32_t sum = 0;
-    for (const Byte b : bytes)
-        sum += b;
+    std::size_t at = 0;
+    while (bytes.size() - at >= 8) {
+        std::uint64_t lanes = 0;
+        for (int k = 0; k < 128 && bytes.size() - at >= 8; ++k, at += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes.data() + at, 8);
+            lanes += (word & kLowBytes) + ((word >> 8) & kLowBytes);
+        }
+        for (int lane = 0; lane < 4; ++lane)
+            sum += static_cast<std::uint32_t>((lanes >> (16 * lane)) & 0xFFFF);
+    }
+    for (; at < bytes.size(); ++at)
+        sum += bytes[at];
     return sum;
 }
 

@@ -60,12 +60,21 @@ std::string sizeWords(std::int64_t bytes)
 
 ImageFacts imageFacts(const RomFile& rom, std::span<const Byte> game)
 {
+    return imageFacts(
+        RomFile::Identity{rom.layout(), rom.fileOffset(RomPosition(513)) == 0, rom.headerRule()},
+        rom.size(), game);
+}
+
+ImageFacts imageFacts(const RomFile::Identity& identity, std::int64_t fileSize,
+                      std::span<const Byte> game, Sums sums)
+{
     ImageFacts f;
-    f.fileSize = rom.size();
+    f.fileSize = fileSize;
     f.gameSize = static_cast<std::int64_t>(game.size());
-    f.layout = rom.layout();
-    f.headerRule = rom.headerRule();
-    f.sizeRecognised = rom.isSizeRecognised();
+    f.layout = identity.layout;
+    f.headerRule = identity.headerRule;
+    f.sizeRecognised = RomFile::isGameSizeRecognised(
+        fileSize - (identity.headerless ? 0 : RomFile::kCopierHeaderSize));
     // A 6 MiB image, or one whose header at 0x40FFC0 says so (map mode 0x25, or 0x35 for
     // FastROM), is ExHiROM.
     const InternalHeader extended = headerAt(game, kExHiRomHeaderOffset);
@@ -81,6 +90,8 @@ ImageFacts imageFacts(const RomFile& rom, std::span<const Byte> game)
     while ((std::int64_t{1024} << n) < f.gameSize && n < 31)
         ++n;
     f.expectedRomSize = n;
+    if (sums == Sums::Skipped)
+        return f;
     f.computed = computeChecksum(game, f.counting.offset);
     f.crc32 = static_cast<std::uint32_t>(
         ::crc32(0L, reinterpret_cast<const Bytef*>(game.data()), static_cast<uInt>(game.size())));

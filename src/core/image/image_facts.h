@@ -60,6 +60,15 @@ struct ImageFacts
 
 // The facts of an image, from its file and its game image as readGameImage gives it.
 [[nodiscard]] ImageFacts imageFacts(const RomFile& rom, std::span<const Byte> game);
+// The same from a file's identity and size; without sums, the checksum and the CRC-32 (which
+// read every byte) are left at 0.
+enum class Sums
+{
+    Computed,
+    Skipped,
+};
+[[nodiscard]] ImageFacts imageFacts(const RomFile::Identity& identity, std::int64_t fileSize,
+                                    std::span<const Byte> game, Sums sums = Sums::Computed);
 
 // Fix Checksum: the four bytes of the header that counts, as one step ("checksum"); a step of
 // no writes when they are right already. Nothing else ever writes a header.

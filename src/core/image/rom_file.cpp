@@ -108,37 +108,11 @@ RomFile::Opened RomFile::open(const std::string& path, Access access)
         return refused(systemReason(error));
     }
 
-    // The title in either header, after a copier header or at the very start; then the size,
-    // which has a copier header when it is a whole number of 32 KiB and 512 bytes.
-    ImageLayout layout = ImageLayout::Unrecognised;
-    for (const std::int64_t title : {kTitleGameOffset, kExHiRomTitleGameOffset}) {
-        if (layout != ImageLayout::Unrecognised)
-            break;
-        if (titleAt(descriptor, kCopierHeaderSize + title))
-            layout = ImageLayout::CopierHeader;
-        else if (titleAt(descriptor, title))
-            layout = ImageLayout::NoCopierHeader;
-    }
-    constexpr std::int64_t kBank = 32 * 1024;
-    const std::int64_t bytes = info.st_size;
-    const bool sizeSaysHeader = bytes % kBank == kCopierHeaderSize;
-    const bool sizeSaysNone = bytes % kBank == 0;
-    std::string rule;
-    if (layout == ImageLayout::CopierHeader && sizeSaysNone)
-        rule = "by the internal title; the size (" + std::to_string(bytes) +
-               " bytes, a whole number of 32 KiB) says there is none";
-    else if (layout == ImageLayout::NoCopierHeader && sizeSaysHeader)
-        rule = "by the internal title; the size (" + std::to_string(bytes) +
-               " bytes, a whole number of 32 KiB and 512) says there is one";
-    else if (layout == ImageLayout::Unrecognised && sizeSaysNone)
-        rule = "by the size (" + std::to_string(bytes) +
-               " bytes, a whole number of 32 KiB): none; no internal title was found";
-
-    std::unique_ptr<RomFile> file(new RomFile(path, descriptor, layout));
-    file->m_headerRule = rule;
-    // Without a title, the size tells where the game image starts.
-    file->m_headerless = layout == ImageLayout::NoCopierHeader ||
-                         (layout == ImageLayout::Unrecognised && sizeSaysNone);
+    const Identity identity = identify(
+        info.st_size, [descriptor](std::int64_t offset) { return titleAt(descriptor, offset); });
+    std::unique_ptr<RomFile> file(new RomFile(path, descriptor, identity.layout));
+    file->m_headerRule = identity.headerRule;
+    file->m_headerless = identity.headerless;
     const std::int64_t needed = file->fileOffset(kLastEditedPosition) + 1;
     const std::int64_t size = file->size();
     if (size < needed) {
@@ -149,6 +123,44 @@ RomFile::Opened RomFile::open(const std::string& path, Access access)
     }
     file->m_openedSize = size;
     return Opened{std::move(file), std::string()};
+}
+
+RomFile::Identity RomFile::identify(std::int64_t size,
+                                    const std::function<bool(std::int64_t)>& titleAt)
+{
+    // The title in either header, after a copier header or at the very start; then the size,
+    // which has a copier header when it is a whole number of 32 KiB and 512 bytes.
+    Identity id;
+    for (const std::int64_t title : {kTitleGameOffset, kExHiRomTitleGameOffset}) {
+        if (id.layout != ImageLayout::Unrecognised)
+            break;
+        if (titleAt(kCopierHeaderSize + title))
+            id.layout = ImageLayout::CopierHeader;
+        else if (titleAt(title))
+            id.layout = ImageLayout::NoCopierHeader;
+    }
+    constexpr std::int64_t kBank = 32 * 1024;
+    const bool sizeSaysHeader = size % kBank == kCopierHeaderSize;
+    const bool sizeSaysNone = size % kBank == 0;
+    if (id.layout == ImageLayout::CopierHeader && sizeSaysNone)
+        id.headerRule = "by the internal title; the size (" + std::to_string(size) +
+                        " bytes, a whole number of 32 KiB) says there is none";
+    else if (id.layout == ImageLayout::NoCopierHeader && sizeSaysHeader)
+        id.headerRule = "by the internal title; the size (" + std::to_string(size) +
+                        " bytes, a whole number of 32 KiB and 512) says there is one";
+    else if (id.layout == ImageLayout::Unrecognised && sizeSaysNone)
+        id.headerRule = "by the size (" + std::to_string(size) +
+                        " bytes, a whole number of 32 KiB): none; no internal title was found";
+    // Without a title, the size tells where the game image starts.
+    id.headerless = id.layout == ImageLayout::NoCopierHeader ||
+                    (id.layout == ImageLayout::Unrecognised && sizeSaysNone);
+    return id;
+}
+
+bool RomFile::isGameSizeRecognised(std::int64_t game)
+{
+    constexpr std::int64_t kMiB = 1024 * 1024;
+    return game == 3 * kMiB || game == 4 * kMiB || game == 6 * kMiB;
 }
 
 RomFile::RomFile(std::string path, int descriptor, ImageLayout layout)
@@ -240,9 +252,7 @@ RomFile::~RomFile()
 
 bool RomFile::isSizeRecognised() const
 {
-    constexpr std::int64_t kMiB = 1024 * 1024;
-    const std::int64_t game = size() - (m_headerless ? 0 : kCopierHeaderSize);
-    return game == 3 * kMiB || game == 4 * kMiB || game == 6 * kMiB;
+    return isGameSizeRecognised(size() - (m_headerless ? 0 : kCopierHeaderSize));
 }
 
 std::int64_t RomFile::fileOffset(RomPosition position) const

@@ -3,6 +3,7 @@
 #include "core/image/rom_position.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -105,6 +106,21 @@ public:
         ReadWrite, // the editor's: locked against every other program
         ReadOnly,  // for comparing: no locks, no writes
     };
+
+    // Where the game image starts in a file, told as the editor tells it: by the internal title
+    // after a copier header or at the very start (in either header), else by the size, which has
+    // a copier header when it is a whole number of 32 KiB and 512 bytes.
+    struct Identity
+    {
+        ImageLayout layout = ImageLayout::Unrecognised;
+        bool headerless = false; // the game image starts at the file's first byte
+        std::string headerRule;  // how it was told, when the title and the size disagree
+    };
+    // titleAt(offset): whether the file holds the internal title at that file offset.
+    [[nodiscard]] static Identity identify(std::int64_t size,
+                                           const std::function<bool(std::int64_t)>& titleAt);
+    // Whether a game image of this many bytes is a size the game's images have.
+    [[nodiscard]] static bool isGameSizeRecognised(std::int64_t gameSize);
 
     struct Opened
     {
