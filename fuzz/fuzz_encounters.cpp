@@ -27,9 +27,12 @@ void run(std::span<const std::uint8_t> input)
     for (const int number : c.listNumbers) {
         const MemberList& l = c.lists[static_cast<std::size_t>(number)];
         TERVIK_FUZZ_CHECK(l.offset >= kMemberArea && l.offset + l.owned <= kMemberAreaEnd);
-        const bool valid = std::all_of(l.members.begin(), l.members.end(), [](const Member& m) {
-            return m.enemy >= 1 && m.enemy <= 230;
-        });
+        // What the plans take: at least one enemy, each from 1 to 230 (the counts the image
+        // holds stay as they are).
+        const bool valid = !l.members.empty() &&
+                           std::all_of(l.members.begin(), l.members.end(), [](const Member& m) {
+                               return m.enemy >= 1 && m.enemy <= 230;
+                           });
         // A list that runs into the next one owns less than it holds: it is refused, never
         // written past what it owns. (A list of enemies out of range is refused entry by entry:
         // nothing to check of its writes.)

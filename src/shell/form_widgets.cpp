@@ -132,4 +132,16 @@ QTreeWidget* reportList(QWidget* parent, const QString& name, const QStringList&
     return list;
 }
 
+void chainTabOrder(std::initializer_list<QWidget*> controls)
+{
+    QWidget* before = nullptr;
+    for (QWidget* control : controls) {
+        if (!control)
+            continue;
+        if (before)
+            QWidget::setTabOrder(before, control);
+        before = control;
+    }
+}
+
 } // namespace tervik

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
+
 class QAbstractItemView;
 class QComboBox;
 class QGroupBox;
@@ -38,5 +40,8 @@ void copyRowsOnCtrlC(QAbstractItemView* list);
 // A field label, element `element` of the form's label array (objectName "lblArr_<element>"),
 // with the control it names as its buddy.
 QLabel* fieldLabel(QWidget* parent, int element, const QString& text, QWidget* buddy);
+// Tab and Shift+Tab walk these controls in this order (nulls are left out), whatever order
+// they were made in.
+void chainTabOrder(std::initializer_list<QWidget*> controls);
 
 } // namespace tervik

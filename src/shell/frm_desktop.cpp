@@ -22,6 +22,7 @@
 #include "shell/image_events.h"
 #include "shell/record_editor.h"
 #include "shell/shell_art.h"
+#include "shell/used_by_panel.h"
 #include "shell/user_prompts.h"
 
 #include <QAction>
@@ -1170,6 +1171,14 @@ QMdiSubWindow* frmDesktop::host(QWidget* window, QSize size, WindowBorder border
         flags |= Qt::WindowMaximizeButtonHint;
     sub->setWindowFlags(flags);
     sub->setWindowIcon(window->windowIcon());
+    // The sizes editors are made for leave out the Used By panel: a window that opens with it
+    // on is that much taller, as it grows when the panel is turned on.
+    if (size.isValid()) {
+        for (const UsedByPanel* panel : window->findChildren<UsedByPanel*>()) {
+            if (!panel->isHidden())
+                size.rheight() += UsedByPanel::kHeight;
+        }
+    }
     if (size.isValid())
         sub->resize(size.expandedTo(sub->minimumSizeHint()));
     else

@@ -19,7 +19,7 @@ namespace {
 constexpr int kTableRole = Qt::UserRole;
 constexpr int kNumberRole = Qt::UserRole + 1;
 constexpr int kFieldRole = Qt::UserRole + 2;
-constexpr int kPanelHeight = 170;
+constexpr int kPanelHeight = UsedByPanel::kHeight;
 
 QString titleOf(const std::string& table)
 {
@@ -73,8 +73,9 @@ UsedByPanel::UsedByPanel(RomFile& rom, ImageEvents& events, QWidget* parent)
                                       item->data(0, kNumberRole).toInt(),
                                       item->data(0, kFieldRole).toString());
     });
+    // Shown or not by its own choice: the window it stands in may not be on screen yet.
     connect(&m_events, &ImageEvents::linksChanged, this, [this] {
-        if (isVisible())
+        if (!isHidden())
             refresh();
     });
 }
@@ -83,7 +84,7 @@ void UsedByPanel::showRecord(const QString& table, int number)
 {
     m_table = table;
     m_number = number;
-    if (isVisible())
+    if (!isHidden())
         refresh();
 }
 

@@ -23,6 +23,9 @@ class UsedByPanel : public QWidget
     Q_OBJECT
 
 public:
+    // The panel's height: a window grows by it when the panel is on.
+    static constexpr int kHeight = 170;
+
     UsedByPanel(RomFile& rom, ImageEvents& events, QWidget* parent);
 
     // The record whose uses to list (table key, the game's number); an empty table clears it.

@@ -103,7 +103,7 @@ TEST(Diff, EachKindOfFieldIsShownAsTheFormShowsIt)
         {"a store slot",
          1407162 + 7 * 64 + 2,
          {2},
-         "stores 65 \"Dr. Andonut's Caveman Store\": slot_3 0: Null -> 2: Teddy bear"},
+         "stores 65 \"Dr. Andonut's Caveman Store\": slot_3 0: Nothing -> 2: Teddy bear"},
         {"a PSI name", 1412987 + 6, {0x71}, "psi 1 \"RockinA\": name Rockin -> RockinA"},
     };
     for (const auto& c : cases) {

@@ -125,7 +125,9 @@ std::vector<EncounterGroup> readEncounterGroups(std::span<const Byte> game)
         e.chance = game[static_cast<std::size_t>(offset + 2)];
         e.alternativeChance = game[static_cast<std::size_t>(offset + 3)];
         std::int64_t at = offset + 4;
-        // A list ends when its weights reach 8; more, or the end of the area first, is damage.
+        // A list ends when its weights reach 8, as the game reads it (it picks a slot with
+        // rand & 7 over the weights); an entry of weight 0 is never chosen but is part of the
+        // list. More than 8, or the end of the area first, is damage.
         const auto readList = [&](std::vector<Weighted>& list) {
             int sum = 0;
             while (sum < 8) {
@@ -139,7 +141,7 @@ std::vector<EncounterGroup> readEncounterGroups(std::span<const Byte> game)
                 at += 3;
                 list.push_back(w);
                 sum += w.weight;
-                if (w.weight == 0 || sum > 8) {
+                if (sum > 8) {
                     e.damage = "(list damaged: its weights do not add up to 8)";
                     return;
                 }
@@ -182,11 +184,24 @@ Plan planMembers(const std::vector<MemberList>& lists, int group,
                                 " cannot be edited: " + found->damage + ".");
         return plan;
     }
+    const std::string name = "Battle group " + std::to_string(group);
+    if (members.empty())
+        plan.refusals.push_back(name + ": a battle group needs at least one enemy (the game "
+                                       "would start a battle with nobody in it).");
     for (std::size_t k = 0; k < members.size(); ++k) {
+        const std::string entry = name + " entry " + std::to_string(k + 1);
         if (members[k].enemy < 1 || members[k].enemy > 230)
-            plan.refusals.push_back(
-                "Battle group " + std::to_string(group) + " entry " + std::to_string(k + 1) +
-                ": enemy " + std::to_string(members[k].enemy) + " is not an enemy from 1 to 230.");
+            plan.refusals.push_back(entry + ": enemy " + std::to_string(members[k].enemy) +
+                                    " is not an enemy from 1 to 230.");
+        // 255 is the list's end mark; 0 stays only where the image holds it already (the game
+        // ships a few such entries).
+        const bool zeroKept =
+            members[k].count == 0 && k < found->members.size() && found->members[k].count == 0;
+        if (members[k].count == kEndOfMembers)
+            plan.refusals.push_back(entry + ": a count of 255 is the list's end mark (0xFF); a "
+                                            "count is from 1 to 254.");
+        else if (members[k].count == 0 && !zeroKept)
+            plan.refusals.push_back(entry + ": a count is from 1 to 254.");
     }
     const std::int64_t needed = 3 * static_cast<std::int64_t>(members.size()) + 1;
     if (needed > found->owned) {
@@ -235,18 +250,28 @@ Plan planEncounterGroup(const std::vector<EncounterGroup>& groups, const Encount
         if (chance == 0)
             return;
         int sum = 0;
+        bool pastEight = false;
         for (const Weighted& w : list) {
-            if (w.weight < 1 || w.weight > 8)
+            if (w.weight > 8)
                 plan.refusals.push_back(name + " list " + which +
-                                        ": a weight is a number from 1 to 8.");
+                                        ": a weight is a number from 0 to 8.");
             if (w.group >= kBattleGroupCount)
                 plan.refusals.push_back(name + " list " + which + ": battle group " +
                                         std::to_string(w.group) + " does not exist.");
+            // The game stops reading a list where its weights reach 8.
+            pastEight = pastEight || sum >= 8;
             sum += w.weight;
         }
-        if (sum != 8)
+        if (list.empty())
+            plan.refusals.push_back(name + " list " + which +
+                                    ": a list whose chance is not 0 needs at least one entry.");
+        else if (sum != 8)
             plan.refusals.push_back(name + " list " + which + ": the weights add up to " +
                                     std::to_string(sum) + ", not 8.");
+        else if (pastEight)
+            plan.refusals.push_back(name + " list " + which +
+                                    ": an entry after the weights reach 8 is never read (the "
+                                    "game stops there); put it before, or leave it out.");
     };
     check(changed.listA, changed.chance, "A");
     check(changed.listB, changed.alternativeChance, "B");
@@ -342,9 +367,13 @@ std::vector<std::string> chanceLines(const EncounterGroup& group,
             }
             line += ": ";
             line += std::to_string(w.weight);
-            line += " in 8 of ";
-            line += std::to_string(chance);
-            line += "%";
+            if (w.weight == 0) {
+                line += " in 8: never chosen";
+            } else {
+                line += " in 8 of ";
+                line += std::to_string(chance);
+                line += "%";
+            }
             if (alternative) {
                 line += " while flag ";
                 line += std::to_string(group.eventFlag);
@@ -442,7 +471,8 @@ Appearance whereEnemy(std::span<const std::uint16_t> map, const std::vector<Memb
             if (chance == 0)
                 continue;
             for (const Weighted& w : *list) {
-                if (w.group >= holds.size() || !holds[w.group])
+                // An entry of weight 0 is never chosen: it starts no battle.
+                if (w.weight == 0 || w.group >= holds.size() || !holds[w.group])
                     continue;
                 where.starts.push_back({e.number, which, w.group, w.weight, chance});
                 if (!starts[static_cast<std::size_t>(e.number)]) {

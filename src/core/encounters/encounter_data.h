@@ -54,14 +54,15 @@ struct MemberList
 
 struct Weighted
 {
-    Byte weight = 0;         // out of 8
+    Byte weight = 0;         // out of 8; 0: never chosen
     std::uint16_t group = 0; // a battle group
     friend bool operator==(const Weighted&, const Weighted&) = default;
 };
 
 // An encounter group's record: {event flag: 2 bytes; chance: 1, percent; alternative chance: 1,
 // percent, used while the flag is set}, then list A when the chance is not 0, then list B when
-// the alternative chance is not 0; each list's weights add up to exactly 8.
+// the alternative chance is not 0; each list's weights add up to exactly 8 (the game reads
+// entries until they do).
 struct EncounterGroup
 {
     int number = 0;
@@ -92,11 +93,13 @@ struct Plan
 
 // A member list changed in place, within the bytes it owns (from its start up to the next list
 // by address): addresses are never rewritten and the lists after it never move. Refused with the
-// number of entries that fit when it would need more; counts 0-255, enemies 1-230.
+// number of entries that fit when it would need more. At least one entry; counts 1-254 (255 is
+// the end mark; 0 only where the image holds 0 already), enemies 1-230.
 [[nodiscard]] Plan planMembers(const std::vector<MemberList>& lists, int group,
                                const std::vector<Member>& members);
-// An encounter group changed in place by the same rule; chances 0-100, weights 1-8 adding up
-// to 8, battle groups 0-483.
+// An encounter group changed in place by the same rule; chances 0-100, weights 0-8 adding up
+// to 8 (an entry of weight 0 is never chosen; none after the weights reach 8, where the game
+// stops reading), battle groups 0-483.
 [[nodiscard]] Plan planEncounterGroup(const std::vector<EncounterGroup>& groups,
                                       const EncounterGroup& changed);
 

@@ -2,6 +2,7 @@
 
 #include "core/codec/ascii_control.h"
 #include "core/codec/record_bytes.h"
+#include "core/data/label_tables.h"
 #include "core/tables/enemies/enemy_lists.h"
 #include "core/tables/enemies/enemy_record.h"
 #include "core/tables/items/item_record.h"
@@ -29,6 +30,11 @@ NameLists::NameLists(std::span<const Byte> itemRecords, std::span<const Byte> en
     }
     m_itemArguments = m_itemsWithNothing;
     m_itemArguments.front() = "(none)";
+    m_itemBytes = ItemLabelList();
+    for (std::size_t k = 0; k < m_itemsWithNothing.size() && k < m_itemBytes.size(); ++k) {
+        if (!m_itemsWithNothing[k].empty())
+            m_itemBytes[k] = m_itemsWithNothing[k];
+    }
 
     m_enemyRows.reserve(enemies::kEnemyCount);
     for (int e = 0; e < enemies::kEnemyCount; ++e) {
@@ -46,6 +52,11 @@ NameLists::NameLists(std::span<const Byte> itemRecords, std::span<const Byte> en
     m_enemyArguments.reserve(m_enemyRows.size() + 1);
     m_enemyArguments.emplace_back("(none)");
     m_enemyArguments.insert(m_enemyArguments.end(), m_enemyRows.begin(), m_enemyRows.end());
+}
+
+const LabelTable& NameLists::itemBytes() const
+{
+    return m_itemBytes.empty() ? ItemLabelList() : m_itemBytes;
 }
 
 std::uint32_t Field::value(std::span<const Byte> record) const

@@ -30,6 +30,10 @@ public:
     [[nodiscard]] const LabelTable& itemsWithNothing() const { return m_itemsWithNothing; }
     // "(none)", then items 1 to 253: row k is item k.
     [[nodiscard]] const LabelTable& itemArguments() const { return m_itemArguments; }
+    // The 256 values an item byte holds (a store's slot): "Nothing", items 1 to 253 by the
+    // image's names, and the fixed item labels where the image holds no name (rows 254 and 255,
+    // an item whose name is empty, and every row without an image).
+    [[nodiscard]] const LabelTable& itemBytes() const;
     // The 230 enemy rows ("001: Insane Cultist"), record 0 first.
     [[nodiscard]] const LabelTable& enemyRows() const { return m_enemyRows; }
     // "(none)", then the 230 enemy rows: row k is enemy k.
@@ -42,6 +46,7 @@ public:
 private:
     LabelTable m_itemsWithNothing;
     LabelTable m_itemArguments;
+    LabelTable m_itemBytes;
     LabelTable m_enemyRows;
     LabelTable m_enemyArguments;
     LabelTable m_psiNames;

@@ -114,6 +114,11 @@ EntryGrid::EntryGrid(QWidget* parent, const QString& gridName, const QString& nu
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grid->setTabKeyNavigation(false); // Tab goes on to the next control, as in every form
+    grid->setFocusPolicy(Qt::ClickFocus);
+    // Four entries on show at the least.
+    grid->setMinimumHeight(grid->horizontalHeader()->sizeHint().height() +
+                           4 * (grid->fontMetrics().height() + 14) + 2 * grid->frameWidth());
     add = new QPushButton(QObject::tr("Add Entry"), parent);
     add->setObjectName(addName);
     remove = new QPushButton(QObject::tr("Remove Entry"), parent);
@@ -172,6 +177,22 @@ void EntryGrid::addRow(const Row& row)
         if (changed)
             changed();
     });
+    chainTabs();
+}
+
+void EntryGrid::chainTabs()
+{
+    QWidget* before = grid;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        for (int c = 0; c < 2; ++c) {
+            if (QWidget* cell = grid->cellWidget(r, c)) {
+                QWidget::setTabOrder(before, cell);
+                before = cell;
+            }
+        }
+    }
+    QWidget::setTabOrder(before, add);
+    QWidget::setTabOrder(add, remove);
 }
 
 void EntryGrid::setRows(const QList<Row>& rows)
@@ -188,6 +209,7 @@ void EntryGrid::setRows(const QList<Row>& rows)
     grid->setRowCount(0);
     for (const Row& row : rows)
         addRow(row);
+    chainTabs();
 }
 
 void EntryGrid::removeSelected()

@@ -73,6 +73,10 @@ public:
         int choice = -1;
     };
     [[nodiscard]] QList<Row> rows() const;
+    // Tab walks from the grid's place in its window through each row's number and list, then
+    // the two buttons; the grid itself takes the focus only when clicked or named, and Tab never
+    // cycles inside it.
+    void chainTabs();
     void setRows(const QList<Row>& rows);
     void addRow(const Row& row);
     void removeSelected();

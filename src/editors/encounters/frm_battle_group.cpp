@@ -170,6 +170,12 @@ void frmBattleGroup::createWidgets()
     m_usedBy = new UsedByPanel(m_rom, m_events, this);
     buttons->insertWidget(1, m_usedBy->button());
     outer->addWidget(m_usedBy);
+    // Tab follows the layout: the chooser, the entries and their buttons, the battle fields,
+    // the buttons at the bottom.
+    chainTabOrder({m_cbGroup, m_members->grid});
+    m_members->chainTabs();
+    chainTabOrder({m_members->remove, m_txtRunAwayFlag, m_txtRunAwayFlagState, m_cbLetterbox,
+                   m_txtLayer1, m_txtLayer2, m_usedBy->button(), tableView, m_apply});
 }
 
 void frmBattleGroup::reloadRows()
@@ -245,8 +251,9 @@ std::vector<encounters::Member> frmBattleGroup::shownMembers(QStringList& refusa
     for (qsizetype r = 0; r < rows.size(); ++r) {
         bool ok = false;
         const uint count = rows[r].number.trimmed().toUInt(&ok);
+        // 255 and a new 0 go on to the plan, which names why they are refused.
         if (!ok || count > 255) {
-            refusals.append(tr("Entry %1: the count \"%2\" is not a number from 0 to 255.")
+            refusals.append(tr("Entry %1: the count \"%2\" is not a count from 1 to 254.")
                                 .arg(r + 1)
                                 .arg(rows[r].number));
             continue;

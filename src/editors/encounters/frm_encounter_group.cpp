@@ -113,6 +113,13 @@ frmEncounterGroup::frmEncounterGroup(RomFile& rom, UserPrompts& prompts, ImageEv
     m_usedBy = new UsedByPanel(m_rom, m_events, this);
     buttons->insertWidget(1, m_usedBy->button());
     outer->addWidget(m_usedBy);
+    // Tab follows the layout: the chooser, the chances, list A, list B, the buttons.
+    chainTabOrder(
+        {m_cbEncounter, m_txtChance, m_txtEventFlag, m_txtAlternativeChance, m_lists[0]->grid});
+    m_lists[0]->chainTabs();
+    chainTabOrder({m_lists[0]->remove, m_lists[1]->grid});
+    m_lists[1]->chainTabs();
+    chainTabOrder({m_lists[1]->remove, m_usedBy->button(), m_apply});
 
     m_marks = new EditMarks(this);
     m_marks->pause();
@@ -237,8 +244,8 @@ encounters::EncounterGroup frmEncounterGroup::shownGroup(QStringList& refusals) 
         for (qsizetype r = 0; r < rows.size(); ++r) {
             bool ok = false;
             const uint weight = rows[r].number.trimmed().toUInt(&ok);
-            if (!ok || weight < 1 || weight > 8) {
-                refusals.append(tr("List %1 entry %2: the weight \"%3\" is not a number from 1 "
+            if (!ok || weight > 8) {
+                refusals.append(tr("List %1 entry %2: the weight \"%3\" is not a number from 0 "
                                    "to 8.")
                                     .arg(k == 0 ? QLatin1Char('A') : QLatin1Char('B'))
                                     .arg(r + 1)
@@ -262,10 +269,23 @@ void frmEncounterGroup::onListsChanged()
         for (const EntryGrid::Row& row : m_lists[k]->rows())
             sum += row.number.trimmed().toInt();
         const bool used = (k == 0 ? e.chance : e.alternativeChance) != 0;
-        m_lblSum[k]->setText(used ? tr("Weights: %1 of 8%2")
-                                        .arg(sum)
-                                        .arg(sum == 8 ? QString() : tr(" (they must add up to 8)"))
-                                  : tr("Not used: its chance is 0"));
+        // An entry of weight 0 is part of the list, but the game never chooses it.
+        QStringList never;
+        const QList<EntryGrid::Row> rows = m_lists[k]->rows();
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            bool ok = false;
+            if (rows[r].number.trimmed().toUInt(&ok) == 0 && ok)
+                never.append(QString::number(r + 1));
+        }
+        QString words = used ? tr("Weights: %1 of 8%2")
+                                   .arg(sum)
+                                   .arg(sum == 8 ? QString() : tr(" (they must add up to 8)"))
+                             : tr("Not used: its chance is 0");
+        if (used && !never.isEmpty())
+            words += (never.size() == 1 ? tr("; entry %1: 0 in 8: never chosen")
+                                        : tr("; entries %1: 0 in 8: never chosen"))
+                         .arg(never.join(QStringLiteral(", ")));
+        m_lblSum[k]->setText(words);
         QString text;
         for (const EntryGrid::Row& row : m_lists[k]->rows())
             text += row.number + QLatin1Char('/') + QString::number(row.choice) + QLatin1Char(' ');

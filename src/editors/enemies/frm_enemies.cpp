@@ -142,11 +142,6 @@ frmEnemies::frmEnemies(RomFile& rom, UserPrompts& prompts, ImageEvents& events, 
     m_usedBy = new UsedByPanel(m_rom, m_events, this);
     buttons->insertWidget(1, m_usedBy->button());
     layout->addWidget(m_usedBy);
-    connect(m_cbEnemy, &QComboBox::currentIndexChanged, this, [this] {
-        const int shown = m_shownEnemy[static_cast<std::size_t>(StatsPage - 1)];
-        if (shown >= 0)
-            m_usedBy->showRecord(QStringLiteral("enemies"), shown + 1);
-    });
     // Go To on every field that links: what it points at as the form shows it.
     const tables::TableDescription& table = tables::enemyTable();
     const auto goTo = [this, &table](QComboBox* control, const char* key, QComboBox* action,
@@ -417,6 +412,9 @@ bool frmEnemies::loadRecord(int page, int enemy, RecordBuffer& buffer)
         return false;
     }
     shown = enemy;
+    // The panel shows the enemy of the Stats page, once it is the one on show.
+    if (page == StatsPage && m_usedBy)
+        m_usedBy->showRecord(QStringLiteral("enemies"), enemy + 1);
     return true;
 }
 

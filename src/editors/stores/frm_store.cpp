@@ -1,5 +1,6 @@
 #include "editors/stores/frm_store.h"
 
+#include "core/history/step_words.h"
 #include "core/tables/field.h"
 #include "shell/edit_marks.h"
 #include "shell/editor_support.h"
@@ -35,21 +36,38 @@ frmStore::frmStore(RomFile& rom, UserPrompts& prompts, ImageEvents& events, QWid
         m_marks->watch(slot);
     connect(&m_events, &ImageEvents::recordsChanged, this,
             [this](const QString& table, const QList<int>& numbers) {
-                if (table == QLatin1String("stores") && numbers.contains(m_shownStore + 1))
+                if (table == QLatin1String("items") || table.isEmpty())
+                    showItemNames();
+                if ((table == QLatin1String("stores") && numbers.contains(m_shownStore + 1)) ||
+                    table.isEmpty())
                     onStorePicked(m_shownStore);
             });
+    // A renamed item shows under its new name at once, as in every list of the image's names.
+    connect(&m_events, &ImageEvents::itemRenamed, this, [this](int) { showItemNames(); });
     connect(m_cmbstores, &QComboBox::currentIndexChanged, this, &frmStore::onStorePicked);
     connect(m_apply, &QPushButton::clicked, this, &frmStore::onApply);
 
     {
         const QSignalBlocker block(m_cmbstores);
-        const QStringList items = toQStringList(mdStore::FillItemLabels());
+        const tables::NameLists names = history::currentNames(m_rom);
+        const QStringList items = toQStringList(names.itemBytes());
         for (QComboBox* slot : m_cmbitem)
             setValueRows(slot, items);
         setValueRows(m_cmbstores, toQStringList(mdStore::FillStoreNames()));
         m_cmbstores->setCurrentIndex(0);
     }
     onStorePicked(0); // the window opens on store 0
+}
+
+void frmStore::showItemNames()
+{
+    // Renaming rows changes no selection, so nothing is loaded and no edit is lost.
+    const tables::NameLists lists = history::currentNames(m_rom);
+    const LabelTable& names = lists.itemBytes();
+    for (QComboBox* slot : m_cmbitem) {
+        for (int row = 0; row < slot->count() && row < static_cast<int>(names.size()); ++row)
+            slot->setItemText(row, QString::fromStdString(names[static_cast<std::size_t>(row)]));
+    }
 }
 
 void frmStore::createWidgets()

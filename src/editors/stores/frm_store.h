@@ -40,6 +40,8 @@ private:
     void createWidgets();
     void onStorePicked(int store);
     bool onApply();
+    // The slots' rows: the image's item names, the fixed labels where it holds none.
+    void showItemNames();
 
     RomFile& m_rom;
     UserPrompts& m_prompts;

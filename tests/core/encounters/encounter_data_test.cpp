@@ -338,3 +338,132 @@ TEST(Encounters, FilesRoundTripAndImportInPlace)
     EXPECT_EQ(cell.step.writes[0].bytes, (std::vector<Byte>{9, 0}));
     EXPECT_EQ(cell.step.table, kMapKey);
 }
+
+namespace {
+
+// Encounter group 4 as the game ships groups 12, 13, 14 and 156: an entry of weight 0 in each
+// list (never chosen, though its list still adds up to 8), and a cell of the map holding it.
+// Battle group 2 (Insane Cultist) is the weight-0 entry; battle group 1 (Spiteful Crow and
+// others) the one of weight 8.
+struct WithWeightZero : EncounterFixture
+{
+    std::int64_t groupD = encounters::kEncounterArea + 7 + 13 + 13;
+    WithWeightZero()
+    {
+        image.put(at(groupD), {0, 0, 50, 40, 0, 2, 0, 8, 1, 0, 0, 2, 0, 8, 1, 0});
+        putAddress(kEncounterPointers + 4 * 4, groupD);
+        putCell(50, 60, 4);
+    }
+};
+
+} // namespace
+
+// An entry of weight 0 is read, shown and written as the game holds it; it starts no battle,
+// so it counts for no enemy's appearances.
+TEST(Encounters, AnEntryOfWeightZeroIsNeverChosenButIsNoDamage)
+{
+    WithWeightZero f;
+    const std::vector<Byte> file = f.image.bytes();
+    const std::vector<EncounterGroup> groups = readEncounterGroups(gameOf(file));
+    const EncounterGroup& d = groups.at(4);
+    EXPECT_EQ(d.damage, "");
+    EXPECT_EQ(d.listA, (std::vector<Weighted>{{0, 2}, {8, 1}}));
+    EXPECT_EQ(d.listB, (std::vector<Weighted>{{0, 2}, {8, 1}}));
+    const std::vector<MemberList> lists = readMemberLists(gameOf(file));
+    const std::vector<std::uint16_t> map = readMap(gameOf(file));
+    const int cell = 60 * kMapColumns + 50;
+    const Appearance crow = whereEnemy(map, lists, groups, 7);
+    EXPECT_NE(std::find(crow.cells.begin(), crow.cells.end(), cell), crow.cells.end());
+    const Appearance cultist = whereEnemy(map, lists, groups, 5);
+    EXPECT_EQ(std::find(cultist.cells.begin(), cultist.cells.end(), cell), cultist.cells.end());
+    for (const Appearance::Start& s : cultist.starts)
+        EXPECT_NE(s.encounterGroup, 4) << "a weight of 0 starts no battle";
+    const std::vector<std::string> lines = chanceLines(d, lists, {});
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_NE(lines[0].find("0 in 8: never chosen"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("8 in 8 of 50%"), std::string::npos) << lines[1];
+    // Unchanged, it plans in place; the game's rules for a changed one.
+    const Plan same = planEncounterGroup(groups, d);
+    ASSERT_TRUE(same.ok()) << same.refusals.front();
+    ASSERT_EQ(same.step.writes.size(), 1u);
+    EXPECT_EQ(same.step.writes[0].bytes, f.image.bytesAt(at(f.groupD), 16));
+    const struct
+    {
+        const char* name;
+        std::vector<Weighted> listA;
+        const char* refusal;
+    } cases[] = {
+        {"a weight of 0 last, after the weights reach 8", {{8, 1}, {0, 2}}, "never read"},
+        {"a weight of 9", {{9, 1}}, "from 0 to 8"},
+        {"weights of 0 only", {{0, 1}}, "add up to 0"},
+        {"no entry where the chance is not 0", {}, "at least one entry"},
+    };
+    for (const auto& c : cases) {
+        EncounterGroup changed = d;
+        changed.listA = c.listA;
+        const Plan plan = planEncounterGroup(groups, changed);
+        ASSERT_FALSE(plan.ok()) << c.name;
+        EXPECT_NE(plan.refusals.front().find(c.refusal), std::string::npos)
+            << c.name << ": " << plan.refusals.front();
+        EXPECT_TRUE(plan.step.writes.empty());
+    }
+    // Out through the table files and back, as it is: no change.
+    const auto loaded = compare::ImageSnapshot::load(f.image.path());
+    ASSERT_TRUE(loaded.snapshot);
+    for (const transfer::Format format : {transfer::Format::Json, transfer::Format::Csv}) {
+        const std::string text =
+            format == transfer::Format::Json
+                ? transfer::exportJson(*loaded.snapshot, {}, {kEncounterGroupsKey})
+                : transfer::exportSetCsv(*loaded.snapshot, kEncounterGroupsKey);
+        EXPECT_NE(
+            text.find(format == transfer::Format::Json ? R"("weight": 0)" : "4,0,50,40,A,1,0,2"),
+            std::string::npos);
+        const transfer::ImportPlan back =
+            transfer::planImport(*loaded.snapshot, text, format, kEncounterGroupsKey);
+        ASSERT_TRUE(back.ok()) << back.refusals.front();
+        EXPECT_TRUE(back.step.writes.empty());
+    }
+}
+
+// A count of 255 is the list's end mark and would end the list there; a new entry counts 1 to
+// 254, a 0 the image holds stays, and a battle group keeps at least one entry.
+TEST(Encounters, MemberCountsKeepTheListWhole)
+{
+    EncounterFixture f;
+    f.image.put(at(f.list2), {0}); // as the game ships a few groups: a count of 0
+    const std::vector<Byte> file = f.image.bytes();
+    const std::vector<MemberList> lists = readMemberLists(gameOf(file));
+    ASSERT_EQ(lists[2].members, (std::vector<Member>{{0, 5}}));
+    const struct
+    {
+        const char* name;
+        int group;
+        std::vector<Member> members;
+        const char* refusal; // empty: planned
+    } cases[] = {
+        {"a count of 255", 1, {{255, 7}}, "the list's end mark"},
+        {"a new count of 0", 1, {{0, 7}}, "a count is from 1 to 254"},
+        {"a count of 0 the image holds", 2, {{0, 5}}, ""},
+        {"a count of 0 kept beside a new entry", 2, {{0, 5}, {2, 7}}, ""},
+        {"no entry at all", 1, {}, "needs at least one enemy"},
+        {"a count of 254", 1, {{254, 7}}, ""},
+    };
+    for (const auto& c : cases) {
+        const Plan plan = planMembers(lists, c.group, c.members);
+        if (!*c.refusal) {
+            EXPECT_TRUE(plan.ok()) << c.name << ": " << plan.refusals.front();
+            continue;
+        }
+        ASSERT_FALSE(plan.ok()) << c.name;
+        EXPECT_NE(plan.refusals.front().find(c.refusal), std::string::npos)
+            << c.name << ": " << plan.refusals.front();
+        EXPECT_TRUE(plan.step.writes.empty());
+    }
+    // The same rules in an import, which is refused whole.
+    const auto loaded = compare::ImageSnapshot::load(f.image.path());
+    ASSERT_TRUE(loaded.snapshot);
+    const transfer::ImportPlan plan = transfer::planImport(
+        *loaded.snapshot, "group,position,count,enemy\n0,1,255,1\n", transfer::Format::Csv);
+    ASSERT_FALSE(plan.ok());
+    EXPECT_NE(plan.refusals.front().find("end mark"), std::string::npos) << plan.refusals.front();
+}

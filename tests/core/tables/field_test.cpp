@@ -224,10 +224,17 @@ TEST(TableDescriptions, ListFieldsShowTheirRowsAndBareNumbersWithout)
     record[80] = 0;
     EXPECT_EQ(argument.displayText(record, names), "0: (none)");
 
-    // Store labels lose the space the lists put before them.
+    // A store's slots show the image's item names, as every list of items does; the fixed
+    // labels (which lose the space the lists put before them) where the image holds none.
     std::vector<Byte> store(7, 0);
     store[0] = 1;
-    EXPECT_EQ(storeTable().field("slot_1").displayText(store, names), "1: Franklin badge");
+    EXPECT_EQ(storeTable().field("slot_1").displayText(store, names), "1: Fry pan");
+    store[0] = 0;
+    EXPECT_EQ(storeTable().field("slot_1").displayText(store, names), "0: Nothing");
+    store[0] = 255;
+    EXPECT_EQ(storeTable().field("slot_1").displayText(store, names), "255: null");
+    store[0] = 1;
+    EXPECT_EQ(storeTable().field("slot_1").displayText(store, NameLists()), "1: Franklin badge");
     EXPECT_EQ(storeTable().recordName(1, store, names), "Onett Drugstore 1");
     EXPECT_EQ(storeTable().recordName(65, store, names), "Dr. Andonut's Caveman Store");
 }

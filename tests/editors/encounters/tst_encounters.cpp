@@ -220,7 +220,8 @@ void tst_Encounters::battleGroupRefusals()
     };
     groups->setCurrentIndex(1);
     for (const Case& c :
-         {Case{"txtCount_0", "256", "0 to 255"}, Case{"txtCount_1", "x", "0 to 255"},
+         {Case{"txtCount_0", "256", "1 to 254"}, Case{"txtCount_1", "x", "1 to 254"},
+          Case{"txtCount_0", "255", "the list's end mark"}, Case{"txtCount_0", "0", "1 to 254"},
           Case{"txtRunAwayFlag", "70000", "Run"}, Case{"txtLayer1", "-1", "layer"}}) {
         m_desktop->prompts.errors.clear();
         const QString before = control<QLineEdit>(c.box)->text();

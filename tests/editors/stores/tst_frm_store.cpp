@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
@@ -29,6 +30,7 @@ private slots:
     void duplicateLabelsKeepTheirOwnNumbers();
     void roundTripOnRandomStores();
     void aFailedWriteIsReported();
+    void slotsShowTheImagesItemNames();
 
 private:
     QComboBox* slot(int k) const
@@ -64,7 +66,7 @@ void tst_frmStore::opensOnStoreZero()
     const int expected[] = {1, 2, 3, 0, 254, 255, 88};
     for (int k = 1; k <= 7; ++k)
         QCOMPARE(slot(k)->currentIndex(), expected[k - 1]);
-    QCOMPARE(slot(4)->currentText(), QStringLiteral(" Null"));
+    QCOMPARE(slot(4)->currentText(), QStringLiteral("Nothing"));
     QCOMPARE(slot(5)->currentText(), QStringLiteral("null"));
     QCOMPARE(slot(7)->currentText(), QStringLiteral(" Cookie"));
     // A fixed dialog border: a close box only.
@@ -79,7 +81,7 @@ void tst_frmStore::slotListsHoldEveryItemNumber()
 {
     for (int k = 1; k <= 7; ++k) {
         QCOMPARE(slot(k)->count(), 256);
-        QCOMPARE(slot(k)->itemText(0), QStringLiteral(" Null"));
+        QCOMPARE(slot(k)->itemText(0), QStringLiteral("Nothing"));
         QCOMPARE(slot(k)->itemText(255), QStringLiteral("null"));
     }
 }
@@ -156,6 +158,31 @@ void tst_frmStore::aFailedWriteIsReported()
 {
     slot(1)->setCurrentIndex(9);
     applyWhileWritesFail();
+}
+
+// Every list of items shows the image's names (the fixed labels where it holds none), and a
+// renamed item shows under its new name at once, without losing a choice not yet applied.
+void tst_frmStore::slotsShowTheImagesItemNames()
+{
+    closeEditor();
+    openEditorOn(QStringLiteral("root|stores"), [](TestImage& image) {
+        image.put(storePosition(0), {1, 2, 3, 0, 254, 255, 88});
+        image.putName(RomPosition(1397249 + 39 * 88), "Yo-yo");
+    });
+    QCOMPARE(slot(7)->currentText(), QStringLiteral("Yo-yo"));
+    QCOMPARE(slot(1)->itemText(1), QStringLiteral(" Franklin badge")); // no name in the image
+    QCOMPARE(slot(1)->itemText(0), QStringLiteral("Nothing"));
+    slot(2)->setCurrentIndex(88); // not applied
+    QWidget* items = m_desktop->openEditor(QStringLiteral("root|items"));
+    QVERIFY(items);
+    auto* chooser = child<QComboBox>(items, QStringLiteral("cbItem"));
+    chooser->setCurrentIndex(88 - 1);
+    auto* name = child<QLineEdit>(items, QStringLiteral("txtName"));
+    name->setText(QStringLiteral("Bread roll"));
+    QTest::mouseClick(child<QPushButton>(items, QStringLiteral("cmdApply")), Qt::LeftButton);
+    QCOMPARE(slot(7)->currentText(), QStringLiteral("Bread roll"));
+    QCOMPARE(slot(2)->currentIndex(), 88);
+    QCOMPARE(slot(2)->currentText(), QStringLiteral("Bread roll"));
 }
 
 QTEST_MAIN(tst_frmStore)

@@ -21,8 +21,13 @@ TableDescription describe()
     t.firstNumber = 1; // store 1 is the first record, "Onett Drugstore 1"
     for (int k = 0; k < kSlotCount; ++k) {
         const std::string n = std::to_string(k + 1);
+        // The image's item names; the fixed labels where it holds none.
         t.fields.push_back(linkedTo(
-            list("slot_" + n, "Slot " + n, "cmbitem" + n, k, 1, ItemLabelList()), "items"));
+            listFrom("slot_" + n, "Slot " + n, "cmbitem" + n, k, 1,
+                     [](std::span<const Byte>, const NameLists& names) -> const LabelTable& {
+                         return names.itemBytes();
+                     }),
+            "items"));
     }
     t.recordName = [](int number, std::span<const Byte>, const NameLists&) {
         return StoreNameList().at(static_cast<std::size_t>(number - 1));
