@@ -59,11 +59,13 @@ int history(const std::string& imagePath, bool json, std::ostream& out, std::ost
     nlohmann::ordered_json steps = nlohmann::ordered_json::array();
     // Newest first, read a step at a time: a long history prints its first lines at once.
     history::StepReader reader(*image->history);
+    history::HistoryView view(*image->rom); // each step in the bytes it found and left
     history::Entry step;
     bool any = false;
     while (out && reader.next(step)) {
         any = true;
-        const history::StepWords words = history::describeStep(step, *image->rom, names);
+        const history::StepWords words = history::describeStep(step, view, names);
+        view.stepBack(step);
         const bool inPlace = image->history->isInPlace(*image->rom, step);
         const std::string state = history::stateText(step);
         if (json) {

@@ -143,6 +143,12 @@ int patchApply(const std::string& patchPath, const std::string& imagePath, const
         err << error << "\n";
         return kExitRefused;
     }
+    // An IPS carries no check of what it was made against: one made against a headered file
+    // lands 512 bytes off unless told.
+    if (p.format == patch::Format::Ips && !o.headeredPatch && !header.empty())
+        err << "tervik-cli: note: an IPS carries no check of the file it was made against; if "
+               "it was made against a file with the copier header, apply it with "
+               "--headered-patch.\n";
     patch::Outcome outcome = patch::applyToImage(p, header, game, o.headeredPatch);
     if (!outcome.error.empty()) {
         err << "tervik-cli: " << patchPath << " does not fit " << imagePath << ": " << outcome.error
@@ -210,22 +216,28 @@ int patchInfo(const std::string& patchPath, const std::string& cleanPath, bool j
     }
     const patch::Patch& p = *read.patch;
     const bool bps = p.format == patch::Format::Bps;
+    // Against the clean image, by the rule apply goes by (a BPS made against the whole headered
+    // file is told by its base CRC); the patch's own facts are told whether it fits or not.
     std::optional<compare::Comparison> changes;
+    std::string misfit;
+    std::string note;
     if (!cleanPath.empty()) {
         auto clean = readGameFile(cleanPath, err);
         if (!clean)
             return kExitRefused;
-        patch::Applied applied = patch::applyPatch(p, clean->game);
-        if (!applied.error.empty()) {
-            err << "tervik-cli: " << patchPath << " does not fit " << cleanPath << ": "
-                << applied.error << ".\n";
-            return kExitRefused;
+        patch::Outcome outcome = patch::applyToImage(p, clean->header, clean->game, false);
+        if (!outcome.error.empty()) {
+            misfit = outcome.error;
+        } else if (outcome.alreadyApplied) {
+            note = cleanPath + " holds its result already";
+        } else {
+            note = outcome.note;
+            const auto before = compare::ImageSnapshot::read(*clean->rom);
+            if (before.snapshot)
+                changes = compare::compareImages(
+                    *before.snapshot, compare::ImageSnapshot::fromGame(std::move(outcome.game),
+                                                                       clean->layout, cleanPath));
         }
-        const auto before = compare::ImageSnapshot::read(*clean->rom);
-        if (before.snapshot)
-            changes = compare::compareImages(
-                *before.snapshot, compare::ImageSnapshot::fromGame(std::move(applied.result),
-                                                                   clean->layout, cleanPath));
     }
     if (json) {
         nlohmann::ordered_json document = {{"format", bps ? "BPS" : "IPS"},
@@ -245,6 +257,13 @@ int patchInfo(const std::string& patchPath, const std::string& cleanPath, bool j
                                     : nlohmann::json(nlohmann::json::value_t::discarded);
             document["metadata"] = parsed.is_discarded() ? nlohmann::json(p.metadata) : parsed;
         }
+        if (!cleanPath.empty()) {
+            document["fits"] = misfit.empty();
+            if (!misfit.empty())
+                document["error"] = misfit;
+            if (!note.empty())
+                document["note"] = note;
+        }
         if (changes) {
             document["changes"] = nlohmann::ordered_json::array();
             for (const compare::Change& c : changes->changes)
@@ -254,23 +273,31 @@ int patchInfo(const std::string& patchPath, const std::string& cleanPath, bool j
             document["other_bytes"] = changes->otherBytes;
         }
         out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
-        return kExitSame;
-    }
-    out << "Format: " << (bps ? "BPS" : "IPS") << ", " << p.bytes.size() << " bytes, " << p.actions
-        << (bps ? " actions" : " records") << "\n";
-    if (bps) {
-        out << "Base: " << p.sourceSize << " bytes, CRC-32 " << patch::crcWords(p.sourceCrc) << "\n"
-            << "Result: " << p.targetSize << " bytes, CRC-32 " << patch::crcText(p.targetCrc)
-            << "\n";
     } else {
-        out << "Base: not checked (an IPS patch carries no check)\n";
-        if (p.truncateTo)
-            out << "Result: cut to " << *p.truncateTo << " bytes\n";
+        out << "Format: " << (bps ? "BPS" : "IPS") << ", " << p.bytes.size() << " bytes, "
+            << p.actions << (bps ? " actions" : " records") << "\n";
+        if (bps) {
+            out << "Base: " << p.sourceSize << " bytes, CRC-32 " << patch::crcWords(p.sourceCrc)
+                << "\n"
+                << "Result: " << p.targetSize << " bytes, CRC-32 " << patch::crcText(p.targetCrc)
+                << "\n";
+        } else {
+            out << "Base: not checked (an IPS patch carries no check)\n";
+            if (p.truncateTo)
+                out << "Result: cut to " << *p.truncateTo << " bytes\n";
+        }
+        for (const std::string& line : patch::metadataLines(p))
+            out << line << "\n";
+        if (!note.empty())
+            out << "Note: " << note << "\n";
+        if (changes)
+            printChanges(*changes, out);
     }
-    for (const std::string& line : patch::metadataLines(p))
-        out << line << "\n";
-    if (changes)
-        printChanges(*changes, out);
+    if (!misfit.empty()) {
+        err << "tervik-cli: " << patchPath << " does not fit " << cleanPath << ": " << misfit
+            << ".\n";
+        return kExitRefused;
+    }
     return kExitSame;
 }
 

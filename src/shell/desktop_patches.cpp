@@ -106,10 +106,10 @@ void frmDesktop::applyPatch()
     }
     const std::vector<Byte>& header = imageFile->header;
     const std::vector<Byte>& game = imageFile->game;
-    // An IPS carries no check: one made against a headered file is applied so when the user
-    // says it was.
+    // An IPS carries no check: one made against a headered file (whatever the open image
+    // holds) has its offsets moved back by 512 when the user says it was.
     const bool headeredIps =
-        read.patch->format == patch::Format::Ips && !header.empty() &&
+        read.patch->format == patch::Format::Ips &&
         m_prompts.confirm(this, tr("%1 is an IPS patch, which carries no check of its base. Was "
                                    "it made against a file with the 512-byte copier header? "
                                    "Patches of this game usually are not (No).")

@@ -38,6 +38,7 @@ void HistoryModel::reload()
     beginResetModel();
     m_rows.clear();
     m_reader = std::make_unique<history::StepReader>(m_history);
+    m_view = std::make_unique<history::HistoryView>(m_rom);
     m_atEnd = false;
     endResetModel();
 }
@@ -110,7 +111,8 @@ void HistoryModel::fetchMore(const QModelIndex& parent)
             m_atEnd = true;
             break;
         }
-        const history::StepWords words = history::describeStep(step, m_rom, names);
+        const history::StepWords words = history::describeStep(step, *m_view, names);
+        m_view->stepBack(step);
         QString what = text(words.what);
         if (const std::string state = history::stateText(step); !state.empty())
             what += tr(" (%1)").arg(text(state));

@@ -15,6 +15,7 @@ class RomFile;
 namespace history {
 class ImageHistory;
 class StepReader;
+class HistoryView;
 } // namespace history
 
 // The steps of an image's history as rows, newest first, read from the history file a batch at
@@ -63,6 +64,8 @@ private:
     RomFile& m_rom;
     history::ImageHistory& m_history;
     std::unique_ptr<history::StepReader> m_reader;
+    // The image as the next older step left it, so that each row's words are the step's own.
+    std::unique_ptr<history::HistoryView> m_view;
     bool m_atEnd = false;
     std::vector<Row> m_rows;
 };

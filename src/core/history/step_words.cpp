@@ -37,11 +37,11 @@ void patch(std::vector<Byte>& record, RomPosition first, const std::vector<Span>
 // step's own bytes put in, so that later steps do not blur it.
 std::pair<std::vector<Byte>, std::vector<Byte>> recordAround(const tables::TableDescription& table,
                                                              int number, const Entry& entry,
-                                                             const RomFile& rom)
+                                                             const HistoryView& view)
 {
     const RomPosition first = table.recordPosition(number);
     std::vector<Byte> now(static_cast<std::size_t>(table.recordSize));
-    (void)rom.read(first, now);
+    (void)view.read(first, now);
     std::pair<std::vector<Byte>, std::vector<Byte>> record{now, now};
     patch(record.first, first, entry.spans, false);
     patch(record.second, first, entry.spans, true);
@@ -55,8 +55,8 @@ std::string plural(std::size_t count, const char* one, const char* many)
 
 // A step over several tables (an import of every table, a revert across tables): its records
 // are found from its positions, and each change is named with its table and record.
-void describeSeveralTables(const Entry& entry, const RomFile& rom, const tables::NameLists& names,
-                           StepWords& words)
+void describeSeveralTables(const Entry& entry, const HistoryView& view,
+                           const tables::NameLists& names, StepWords& words)
 {
     std::vector<std::pair<const tables::TableDescription*, int>> touched;
     for (const Span& s : entry.spans) {
@@ -84,7 +84,7 @@ void describeSeveralTables(const Entry& entry, const RomFile& rom, const tables:
         if (std::find(tablesTouched.begin(), tablesTouched.end(), table->key) ==
             tablesTouched.end())
             tablesTouched.push_back(table->key);
-        const auto [before, after] = recordAround(*table, number, entry, rom);
+        const auto [before, after] = recordAround(*table, number, entry, view);
         for (const tables::Field& field : table->fields) {
             const auto a = field.bytes(before);
             const auto b = field.bytes(after);
@@ -112,12 +112,13 @@ bool touchesEncounters(const Entry& entry)
 
 // The encounter data a step changed, from the image's bytes now with the step's own bytes put
 // in. Only the stretch that holds the encounter data is read.
-std::vector<encounters::EncounterChange> encounterChangesOf(const Entry& entry, const RomFile& rom,
-                                                            const tables::NameLists& names)
+std::vector<encounters::EncounterChange>
+encounterChangesOf(const Entry& entry, const HistoryView& view, const tables::NameLists& names)
 {
     std::vector<Byte> before;
-    if (!encounters::readEncounterStretch(rom, before).ok())
+    if (!encounters::readEncounterStretch(view.rom(), before).ok())
         return {};
+    view.overlay(before);
     std::vector<Byte> after = before;
     patch(before, RomPosition(513), entry.spans, false);
     patch(after, RomPosition(513), entry.spans, true);
@@ -125,11 +126,11 @@ std::vector<encounters::EncounterChange> encounterChangesOf(const Entry& entry, 
 }
 
 // A step of the encounter data: the member lists, the encounter groups or the map.
-void describeEncounterStep(const Entry& entry, const RomFile& rom, const tables::NameLists& names,
-                           StepWords& words)
+void describeEncounterStep(const Entry& entry, const HistoryView& view,
+                           const tables::NameLists& names, StepWords& words)
 {
     words.table = encounters::setTitle(entry.table);
-    const std::vector<encounters::EncounterChange> changes = encounterChangesOf(entry, rom, names);
+    const std::vector<encounters::EncounterChange> changes = encounterChangesOf(entry, view, names);
     if (entry.table == encounters::kMapKey) {
         words.records = plural(entry.records.size(), "cell", "cells");
     } else {
@@ -186,7 +187,37 @@ tables::NameLists currentNames(const RomFile& rom)
     return tables::NameLists(items, enemies, psi);
 }
 
+RomStatus HistoryView::read(RomPosition first, std::span<Byte> bytes) const
+{
+    const RomStatus status = m_rom.read(first, bytes);
+    const RomPosition end = first + static_cast<std::int32_t>(bytes.size());
+    for (auto it = m_before.lower_bound(first.value());
+         it != m_before.end() && it->first < end.value(); ++it)
+        bytes[static_cast<std::size_t>(it->first - first.value())] = it->second;
+    return status;
+}
+
+void HistoryView::overlay(std::vector<Byte>& game) const
+{
+    const auto end = static_cast<std::int32_t>(513 + game.size());
+    for (auto it = m_before.lower_bound(513); it != m_before.end() && it->first < end; ++it)
+        game[static_cast<std::size_t>(it->first - 513)] = it->second;
+}
+
+void HistoryView::stepBack(const Entry& entry)
+{
+    for (const Span& s : entry.spans) {
+        for (std::size_t k = 0; k < s.before.size(); ++k)
+            m_before[s.position.value() + static_cast<std::int32_t>(k)] = s.before[k];
+    }
+}
+
 StepWords describeStep(const Entry& entry, const RomFile& rom, const tables::NameLists& names)
+{
+    return describeStep(entry, HistoryView(rom), names);
+}
+
+StepWords describeStep(const Entry& entry, const HistoryView& view, const tables::NameLists& names)
 {
     StepWords words;
     words.what = capitalised(entry.what);
@@ -196,13 +227,13 @@ StepWords describeStep(const Entry& entry, const RomFile& rom, const tables::Nam
         return words;
     }
     if (encounters::isSetKey(entry.table)) {
-        describeEncounterStep(entry, rom, names, words);
+        describeEncounterStep(entry, view, names, words);
         return words;
     }
     if (!table) {
-        describeSeveralTables(entry, rom, names, words);
+        describeSeveralTables(entry, view, names, words);
         if (touchesEncounters(entry)) {
-            for (const encounters::EncounterChange& c : encounterChangesOf(entry, rom, names))
+            for (const encounters::EncounterChange& c : encounterChangesOf(entry, view, names))
                 words.fieldChanges.push_back(c.set + " " + c.words(true));
         }
         return words;
@@ -213,7 +244,7 @@ StepWords describeStep(const Entry& entry, const RomFile& rom, const tables::Nam
         const int number = entry.records[i];
         if (number < table->firstNumber || number > table->lastNumber())
             continue;
-        const auto [before, after] = recordAround(*table, number, entry, rom);
+        const auto [before, after] = recordAround(*table, number, entry, view);
         if (i < kNamedRecords) {
             const std::string name = table->recordName(number, after, names);
             words.records +=
@@ -236,7 +267,7 @@ StepWords describeStep(const Entry& entry, const RomFile& rom, const tables::Nam
     }
     // A battle group's apply writes its member list and its backgrounds beside its record.
     if (touchesEncounters(entry)) {
-        for (const encounters::EncounterChange& c : encounterChangesOf(entry, rom, names))
+        for (const encounters::EncounterChange& c : encounterChangesOf(entry, view, names))
             words.fieldChanges.push_back(c.words(entry.records.size() > 1));
     }
     // ... and a record of another table with the same number (its battle backgrounds).
@@ -254,7 +285,7 @@ StepWords describeStep(const Entry& entry, const RomFile& rom, const tables::Nam
         for (const int number : entry.records) {
             if (number < other->firstNumber || number > other->lastNumber())
                 continue;
-            const auto [before, after] = recordAround(*other, number, entry, rom);
+            const auto [before, after] = recordAround(*other, number, entry, view);
             for (const tables::Field& field : other->fields) {
                 const auto a = field.bytes(before);
                 const auto b = field.bytes(after);

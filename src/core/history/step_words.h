@@ -3,6 +3,7 @@
 #include "core/history/image_history.h"
 #include "core/tables/field.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,33 @@ struct StepWords
     [[nodiscard]] std::string subject() const;
 };
 
-// The words of a step: its record bytes before and after it are the image's bytes now with the
-// step's own before- and after-bytes put in, so that later steps do not blur it.
+// The image as it stood at one point of its history: the bytes now, and where later steps wrote,
+// the bytes from before those steps. Listing the history newest first, each step is described
+// against the view and then steps it back, so that a step's words come from the bytes as the
+// step found and left them, whatever later steps wrote over or beside them.
+class HistoryView
+{
+public:
+    explicit HistoryView(const RomFile& rom) : m_rom(rom) {}
+    [[nodiscard]] const RomFile& rom() const { return m_rom; }
+    // Bytes as of this point of the history.
+    RomStatus read(RomPosition first, std::span<Byte> bytes) const;
+    // Puts this point's bytes into a copy of a stretch of the game image read now (game[k] is
+    // game-image offset k).
+    void overlay(std::vector<Byte>& game) const;
+    // The view moves to just before this step (the next older one to describe).
+    void stepBack(const Entry& entry);
+
+private:
+    const RomFile& m_rom;
+    std::map<std::int32_t, Byte> m_before; // position -> its byte before a later step
+};
+
+// The words of a step: its record bytes before and after it are the view's bytes with the
+// step's own before- and after-bytes put in. Without a view, the image as it is now: right for
+// the newest step.
+[[nodiscard]] StepWords describeStep(const Entry& entry, const HistoryView& view,
+                                     const tables::NameLists& names);
 [[nodiscard]] StepWords describeStep(const Entry& entry, const RomFile& rom,
                                      const tables::NameLists& names);
 

@@ -325,10 +325,28 @@ Applied applyBps(const Patch& p, std::span<const Byte> base)
     return Applied{std::move(target), std::string()};
 }
 
-Applied applyIps(const Patch& p, std::span<const Byte> base)
+Applied applyIps(const Patch& p, std::span<const Byte> base, std::uint64_t shift)
 {
-    std::vector<Byte> result(base.begin(), base.end());
+    Applied applied;
+    std::vector<Byte>& result = applied.result;
+    result.assign(base.begin(), base.end());
     std::size_t at = kIpsMagic.size();
+    // A record's bytes from its offset on, moved back by the shift: those that fall before the
+    // base's start are left out.
+    const auto put = [&](std::uint64_t offset, std::size_t count, const auto& byteAt) {
+        std::size_t first = 0;
+        if (offset < shift) {
+            first = static_cast<std::size_t>(std::min<std::uint64_t>(shift - offset, count));
+            applied.leftOut += first;
+        }
+        if (first == count)
+            return;
+        const auto start = static_cast<std::size_t>(offset + first - shift);
+        if (result.size() < start + (count - first))
+            result.resize(start + (count - first), 0);
+        for (std::size_t k = first; k < count; ++k)
+            result[start + k - first] = byteAt(k);
+    };
     while (!startsWith(p.bytes, at, kIpsEnd)) {
         const std::size_t offset = bigEndian(p.bytes, at, 3);
         const std::uint32_t size = bigEndian(p.bytes, at + 3, 2);
@@ -337,20 +355,16 @@ Applied applyIps(const Patch& p, std::span<const Byte> base)
             const std::size_t count = bigEndian(p.bytes, at, 2);
             const Byte value = p.bytes[at + 2];
             at += 3;
-            if (result.size() < offset + count)
-                result.resize(offset + count, 0);
-            std::fill_n(result.begin() + static_cast<std::ptrdiff_t>(offset), count, value);
+            put(offset, count, [value](std::size_t) { return value; });
         } else {
-            if (result.size() < offset + size)
-                result.resize(offset + size, 0);
-            std::copy_n(p.bytes.begin() + static_cast<std::ptrdiff_t>(at), size,
-                        result.begin() + static_cast<std::ptrdiff_t>(offset));
+            const std::size_t from = at;
+            put(offset, size, [&p, from](std::size_t k) { return p.bytes[from + k]; });
             at += size;
         }
     }
-    if (p.truncateTo && *p.truncateTo < result.size())
-        result.resize(static_cast<std::size_t>(*p.truncateTo));
-    return Applied{std::move(result), std::string()};
+    if (p.truncateTo && *p.truncateTo >= shift && *p.truncateTo - shift < result.size())
+        result.resize(static_cast<std::size_t>(*p.truncateTo - shift));
+    return applied;
 }
 
 } // namespace
@@ -382,9 +396,9 @@ Read readPatch(std::vector<Byte> bytes)
     return Read{std::nullopt, "it is no patch: it begins with neither \"BPS1\" nor \"PATCH\""};
 }
 
-Applied applyPatch(const Patch& patch, std::span<const Byte> base)
+Applied applyPatch(const Patch& patch, std::span<const Byte> base, std::uint64_t ipsShift)
 {
-    return patch.format == Format::Bps ? applyBps(patch, base) : applyIps(patch, base);
+    return patch.format == Format::Bps ? applyBps(patch, base) : applyIps(patch, base, ipsShift);
 }
 
 std::vector<Byte> createBps(std::span<const Byte> source, std::span<const Byte> target,

@@ -48,8 +48,13 @@ struct Applied
 {
     std::vector<Byte> result;
     std::string error;
+    std::size_t leftOut = 0; // IPS bytes that fell before the base's start (see ipsShift)
 };
-[[nodiscard]] Applied applyPatch(const Patch& patch, std::span<const Byte> base);
+// ipsShift: an IPS's offsets are moved back by this many bytes (512 for one made against a file
+// with the copier header, applied to the game image alone); what then falls before the base's
+// start (the copier header) is left out and counted.
+[[nodiscard]] Applied applyPatch(const Patch& patch, std::span<const Byte> base,
+                                 std::uint64_t ipsShift = 0);
 
 // The patch that turns source into target: only what changed, runs of one byte as one run.
 // An IPS cannot describe a result over 16 MiB: empty, with the reason in error.

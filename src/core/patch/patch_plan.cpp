@@ -57,15 +57,23 @@ Outcome applyToImage(const Patch& patch, const std::vector<Byte>& header,
         o.note = "it was made against a file with the copier header; it is applied to the whole "
                  "file";
     }
-    if (patch.format == Format::Ips && headeredIps && !header.empty())
-        againstWhole = true;
+
     if (patch.format == Format::Bps && !againstWhole && game.size() == patch.targetSize &&
         crc32Of(game) == patch.targetCrc) {
         o.alreadyApplied = true;
         return o;
     }
-    Applied applied = applyPatch(patch, againstWhole ? std::span<const Byte>(whole)
-                                                     : std::span<const Byte>(game));
+    const bool shifted = patch.format == Format::Ips && headeredIps;
+    Applied applied =
+        applyPatch(patch, againstWhole ? std::span<const Byte>(whole) : std::span<const Byte>(game),
+                   shifted ? 512 : 0);
+    if (shifted) {
+        o.note = "made against a file with the copier header: its offsets were moved back by 512";
+        if (applied.leftOut > 0)
+            o.note += "; " + std::to_string(applied.leftOut) +
+                      (applied.leftOut == 1 ? " byte" : " bytes") +
+                      " of it fell in that copier header and were left out";
+    }
     if (!applied.error.empty()) {
         o.error = applied.error;
         if (patch.format == Format::Bps && applied.error.find("CRC-32 ") != std::string::npos)

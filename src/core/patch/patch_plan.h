@@ -43,8 +43,9 @@ struct Outcome
 };
 
 // Patches of this game describe the game image without the copier header; a BPS made against a
-// whole headered file is told by its base CRC, and an IPS so made is applied so when
-// headeredIps.
+// whole headered file is told by its base CRC (and applied to the whole file), and an IPS so made
+// has its offsets moved back by 512 when headeredIps, whatever the image holds: what falls in the
+// copier header it was made against is left out, and the note says so.
 [[nodiscard]] Outcome applyToImage(const Patch& patch, const std::vector<Byte>& header,
                                    const std::vector<Byte>& game, bool headeredIps);
 
