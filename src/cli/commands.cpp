@@ -237,6 +237,12 @@ int diff(const std::string& referencePath, const std::string& imagePath, bool js
             }
             document["changes"].push_back(std::move(row));
         }
+        if (comparison.checksum) {
+            const std::string words = compare::checksumLine(comparison);
+            const auto arrow = words.find(" -> ");
+            document["checksum"] = {{"reference", words.substr(arrow - 4, 4)},
+                                    {"image", words.substr(arrow + 4)}};
+        }
         document["other_bytes"] = comparison.otherBytes;
         // Bytes that are not UTF-8 cannot come from the codecs; replace rather than throw.
         out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
@@ -264,6 +270,8 @@ int diff(const std::string& referencePath, const std::string& imagePath, bool js
                     out << impactLine(*count) << "\n";
             }
         }
+        if (comparison.checksum)
+            out << compare::checksumLine(comparison) << "\n";
         if (comparison.otherBytes > 0)
             out << compare::otherBytesLine(comparison.otherBytes) << "\n";
     } else {
@@ -320,7 +328,9 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     historyCommand->footer("Each line: the time (UTC), what wrote it (Apply, Undo, Redo, Revert, "
                            "Import), the table and records, and what changed, field by field; "
                            "a step whose bytes are no longer in the image says so. The history "
-                           "is the file IMAGE.tervik-history beside the image.");
+                           "is the file IMAGE.tervik-history beside the image. It is only read: "
+                           "a damaged line is not moved aside (the next command that writes "
+                           "does that). Exit status: 0 listed, 2 refused.");
     const char* noHistoryHelp = "write even when the history cannot be written (the step then "
                                 "cannot be undone); without it such a write is refused";
     const char* forceHelp = "write into a file the editor would ask about (no internal title, or "
@@ -389,7 +399,8 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         "the editor shows it, a list field as \"N: label\". CSV needs --table. JSON: "
         "{\"format\": \"tervik-tables\", \"version\": 1, \"tables\": {...}}, every table "
         "without --table; numbers and list fields as numbers. The format comes from "
-        "--format, else from --output's extension, else JSON.");
+        "--format, else from --output's extension, else JSON. Exit status: 0 exported, 2 "
+        "refused (nothing is written).");
     std::string importImage;
     std::string importFile;
     bool importDryRun = false;
@@ -427,6 +438,9 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         app.add_subcommand("info", "the image's size, mapping, headers, checksum and CRC-32");
     infoCommand->add_option("IMAGE", infoImage, "the image")->required();
     infoCommand->add_flag("--json", infoJson, "print one JSON document");
+    infoCommand->footer("What the editor would ask about (no internal title, a size no image of "
+                        "the game has, a header that counts that was never copied) is said on "
+                        "standard error. Exit status: 0 shown, 2 refused.");
     std::string fixImage;
     WriteOptions fixWrite;
     CLI::App* fixCommand = app.add_subcommand(
@@ -454,6 +468,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     createCommand->add_option("--output", patchOutput, "the patch to write")->required();
     createCommand->add_option("--format", patchFormat, "bps or ips (else the extension; bps)");
     createCommand->add_option("--description", patchDescription, "a BPS's metadata text");
+    createCommand->footer("Exit status: 0 written, 2 refused (nothing is written).");
     createCommand->add_flag("--force", patchForce,
                             "write over an existing file (never over one of the images read)");
     std::string patchFile;
@@ -480,6 +495,10 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     patchInfoCommand->add_option("PATCH", patchFile, "the patch")->required();
     patchInfoCommand->add_option("--clean", patchClean, "the clean image to apply it to");
     patchInfoCommand->add_flag("--json", patchJson, "print one JSON document");
+    patchInfoCommand->footer("With --clean, the patch is checked by the rule patch apply goes by; "
+                             "its own facts are printed whether it fits or not. Exit status: 0 "
+                             "shown (and fits), 2 refused or does not fit.");
+    patchCommand->footer("Exit status: each command's own (--help after it).");
     std::string encountersImage;
     int encountersEnemy = 0;
     bool encountersJson = false;
@@ -488,6 +507,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     encountersCommand->add_option("IMAGE", encountersImage, "the image")->required();
     encountersCommand->add_option("--enemy", encountersEnemy, "the enemy, 1 to 230")->required();
     encountersCommand->add_flag("--json", encountersJson, "print one JSON document");
+    encountersCommand->footer("Exit status: 0 listed, 2 refused.");
     std::string refsImage;
     std::string refsTable;
     int refsNumber = 0;
@@ -517,12 +537,14 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     mapCommand->add_option("--output", mapOutput, "the PNG file to write")->required();
     mapCommand->add_option("--enemy", mapEnemy, "highlight where this enemy (1 to 230) appears");
     mapCommand->add_option("--scale", mapScale, "pixels a cell, 1 to 16 (4)");
+    mapCommand->footer("Exit status: 0 written, 2 refused (nothing is written).");
     mapCommand->add_flag("--force", mapForce,
                          "write over an existing file (never over IMAGE or a locked image)");
     bool tablesRoff = false;
     CLI::App* tablesCommand =
         app.add_subcommand("tables", "the tables: key, title, number of records, first number");
     tablesCommand->add_flag("--roff", tablesRoff, "as the lines of a man page");
+    tablesCommand->footer("Exit status: 0.");
     diffCommand->footer(
         "Prints one line per differing field, in table order, then record, then field:\n"
         "  enemies 1 \"Insane Cultist\": hp 94 -> 120\n"

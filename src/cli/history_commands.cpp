@@ -47,14 +47,10 @@ int undoOrRedo(const std::string& imagePath, bool forward, const WriteOptions& w
 
 int history(const std::string& imagePath, bool json, std::ostream& out, std::ostream& err)
 {
-    // A step cut short is listed with its state; the listing is how to see it.
-    auto image = openImage(imagePath, Use{false, false, true}, err);
+    // Only read: a step cut short is listed with its state, and said.
+    auto image = openToRead(imagePath, err);
     if (!image)
         return kExitRefused;
-    if (const history::Recovery* recovery = image->history->pendingRecovery()) {
-        err << "tervik-cli: " << recovery->summary() << " Run \"tervik-cli recover " << imagePath
-            << " --finish\" or \"--roll-back\".\n";
-    }
     const tables::NameLists names = history::currentNames(*image->rom);
     nlohmann::ordered_json steps = nlohmann::ordered_json::array();
     // Newest first, read a step at a time: a long history prints its first lines at once.

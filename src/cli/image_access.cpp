@@ -24,6 +24,12 @@ void tellToRecover(const history::Recovery& recovery, const std::string& path, s
 
 } // namespace
 
+void tellInterrupted(const history::Recovery& recovery, const std::string& path, std::ostream& err)
+{
+    err << "tervik-cli: note: " << recovery.summary() << " It is read as it stands; \"tervik-cli "
+        << "recover " << path << " --finish\" or \"--roll-back\" settles it.\n";
+}
+
 std::optional<OpenImage> openImage(const std::string& path, Use use, std::ostream& err)
 {
     RomFile::Opened opened = RomFile::open(path);
@@ -64,6 +70,27 @@ std::optional<OpenImage> openImage(const std::string& path, Use use, std::ostrea
     return image;
 }
 
+std::optional<OpenImage> openToRead(const std::string& path, std::ostream& err)
+{
+    RomFile::Opened opened = RomFile::open(path, RomFile::Access::ReadOnly);
+    if (!opened.file) {
+        err << opened.error << "\n";
+        return std::nullopt;
+    }
+    if (const std::string odd = imageOddity(*opened.file, path); !odd.empty())
+        err << "tervik-cli: note: " << odd << "\n";
+    OpenImage image;
+    image.rom = std::move(opened.file);
+    std::vector<std::string> notices;
+    image.history =
+        history::ImageHistory::open(*image.rom, notices, history::ImageHistory::Mode::ReadOnly);
+    for (const std::string& notice : notices)
+        err << "tervik-cli: " << notice << "\n";
+    if (const history::Recovery* recovery = image.history->pendingRecovery())
+        tellInterrupted(*recovery, path, err);
+    return image;
+}
+
 std::unique_ptr<compare::ImageSnapshot> loadImage(const std::string& path, std::ostream& err)
 {
     RomFile::Opened opened = RomFile::open(path, RomFile::Access::ReadOnly);
@@ -74,10 +101,9 @@ std::unique_ptr<compare::ImageSnapshot> loadImage(const std::string& path, std::
     std::vector<std::string> notices;
     const auto steps =
         history::ImageHistory::open(*opened.file, notices, history::ImageHistory::Mode::ReadOnly);
-    if (const history::Recovery* recovery = steps->pendingRecovery()) {
-        tellToRecover(*recovery, path, err);
-        return nullptr;
-    }
+    // Reading harms nothing: a step cut short is said, and the image read as it stands.
+    if (const history::Recovery* recovery = steps->pendingRecovery())
+        tellInterrupted(*recovery, path, err);
     compare::ImageSnapshot::Loaded loaded = compare::ImageSnapshot::read(*opened.file);
     if (!loaded.snapshot) {
         err << loaded.error << "\n";

@@ -36,10 +36,18 @@ struct Use
 [[nodiscard]] std::optional<OpenImage> openImage(const std::string& path, Use use,
                                                  std::ostream& err);
 
-// Reads an image as the editor would, without writing to it or to its history; refused like
-// openImage when a step cut short waits to be finished or rolled back.
+// Opens an image and its history for reading only, as the commands that only read do: nothing
+// is written, not even a damaged line of the history moved aside; what is odd about the file and
+// a step cut short are said on err, and the image is read as it stands.
+[[nodiscard]] std::optional<OpenImage> openToRead(const std::string& path, std::ostream& err);
+
+// Reads an image as the editor would, without writing to it or to its history; a step cut
+// short is said on err, and the image read as it stands.
 [[nodiscard]] std::unique_ptr<compare::ImageSnapshot> loadImage(const std::string& path,
                                                                 std::ostream& err);
+
+// "note: The import of 230 records ... was interrupted: ... It is read as it stands; ..."
+void tellInterrupted(const history::Recovery& recovery, const std::string& path, std::ostream& err);
 
 // Every command that writes calls this after it has read, under the image's lock, what it plans
 // from, and before it writes. Tests set a hook here to stop a command at that point while

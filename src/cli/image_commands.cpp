@@ -54,20 +54,18 @@ nlohmann::ordered_json headerJson(const InternalHeader& h)
 
 int info(const std::string& imagePath, bool json, std::ostream& out, std::ostream& err)
 {
-    RomFile::Opened opened = RomFile::open(imagePath, RomFile::Access::ReadOnly);
-    if (!opened.file) {
-        err << opened.error << "\n";
+    // Read only: what is odd about the file and a step cut short are said on err.
+    auto image = openToRead(imagePath, err);
+    if (!image)
         return kExitRefused;
-    }
+    const std::unique_ptr<RomFile>& file = image->rom;
     std::vector<Byte> game;
-    if (const RomStatus read = opened.file->readGameImage(game); !read.ok()) {
+    if (const RomStatus read = file->readGameImage(game); !read.ok()) {
         err << "tervik-cli: could not read " << imagePath << ": " << read.reason() << ".\n";
         return kExitRefused;
     }
-    const ImageFacts f = imageFacts(*opened.file, game);
-    // What the editor would ask about, and a header that was never copied, on standard error.
-    if (const std::string odd = imageOddity(*opened.file, imagePath); !odd.empty())
-        err << "tervik-cli: note: " << odd << "\n";
+    const ImageFacts f = imageFacts(*file, game);
+    // A header that was never copied, on standard error.
     if (const std::string odd = countingHeaderOddity(f); !odd.empty())
         err << "tervik-cli: note: " << imagePath << ": " << odd << ".\n";
     const bool staleDiffers =
@@ -90,7 +88,7 @@ int info(const std::string& imagePath, bool json, std::ostream& out, std::ostrea
             {"checksum_right", f.checksumRight()},
             {"crc32", hex(f.crc32, 8).substr(2)}};
         nlohmann::ordered_json odd = nlohmann::ordered_json::array();
-        if (const std::string why = imageOddity(*opened.file, imagePath); !why.empty())
+        if (const std::string why = imageOddity(*file, imagePath); !why.empty())
             odd.push_back(why);
         if (const std::string why = countingHeaderOddity(f); !why.empty())
             odd.push_back(why);

@@ -52,12 +52,25 @@ int refs(const std::string& imagePath, const std::string& table, int number,
     index.build(read);
     if (!unusedTable.empty()) {
         const std::vector<int> numbers = index.unused(key);
-        if (json) {
-            out << nlohmann::json{{"table", key}, {"unused", numbers}}.dump(2) << "\n";
-        } else {
-            for (const int n : numbers)
-                out << key << " " << n << "\n";
+        nlohmann::ordered_json records = nlohmann::ordered_json::array();
+        for (const int n : numbers) {
+            const std::string name = links::userName(links::Use{key, n, {}}, read, image->names());
+            records.push_back({{"number", n}, {"name", name}});
+            if (!json)
+                out << key << " " << n << (name.empty() ? "" : " " + name) << "\n";
         }
+        if (json) {
+            nlohmann::ordered_json document = {
+                {"table", key}, {"unused", numbers}, {"records", records}};
+            document["note"] = std::string("Each is ") + links::kScriptsNote + ".";
+            out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+            return kExitSame;
+        }
+        if (numbers.empty())
+            out << "Every record of " << key << " is used.\n";
+        else
+            out << numbers.size() << (numbers.size() == 1 ? " record" : " records") << ", each "
+                << links::kScriptsNote << ".\n";
         return kExitSame;
     }
     const std::vector<links::Use> uses = index.usesOf(key, number);

@@ -1151,9 +1151,9 @@ void frmDesktop::importTables()
     for (const encounters::EncounterChange& change : plan.encounterChanges)
         lines.append(QString::fromStdString(change.line()));
     if (!m_prompts.confirmChanges(this,
-                                  tr("Importing %1 changes %2")
+                                  tr("Importing %1 changes %2.")
                                       .arg(QFileInfo(path).fileName(),
-                                           QString::fromStdString(transfer::importSummary(plan))),
+                                           QString::fromStdString(transfer::importChanges(plan))),
                                   lines, ignored))
         return;
     if (const RomStatus status = m_rom->commit(plan.step); !status.ok())

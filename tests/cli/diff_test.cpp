@@ -402,8 +402,6 @@ TEST(HistoryCommands, AnInterruptedImportIsRecoveredBeforeAnythingElse)
             {"import", path.c_str(), csv.c_str(), "--dry-run"},
             {"undo", path.c_str()},
             {"redo", path.c_str()},
-            {"export", path.c_str(), "--table", "enemies"},
-            {"diff", reference.path().c_str(), path.c_str()},
             {"recover", path.c_str()}, // neither --finish nor --roll-back
             {"recover", path.c_str(), "--finish", "--roll-back"},
         };
@@ -420,6 +418,19 @@ TEST(HistoryCommands, AnInterruptedImportIsRecoveredBeforeAnythingElse)
                           std::string::npos)
                     << ran.err;
             }
+            EXPECT_EQ(image.bytes(), torn);
+        }
+        // Commands that only read run on the image as it stands, and say it.
+        for (const auto& args :
+             std::vector<std::vector<const char*>>{{"export", path.c_str(), "--table", "enemies"},
+                                                   {"diff", reference.path().c_str(), path.c_str()},
+                                                   {"info", path.c_str()}}) {
+            SCOPED_TRACE(args[0]);
+            const Ran ran = runCli(args);
+            EXPECT_NE(ran.status, 2) << ran.err;
+            EXPECT_NE(ran.err.find("was interrupted: 104 of 230 records were written"),
+                      std::string::npos)
+                << ran.err;
             EXPECT_EQ(image.bytes(), torn);
         }
         const Ran listed = runCli({"history", path.c_str()});

@@ -156,3 +156,34 @@ TEST(HistoryAnswers, AStepIsWordedByItsOwnBytes)
         << changesOf(3);
     EXPECT_EQ(changesOf(3).find("Spiteful Crow"), std::string::npos) << changesOf(3);
 }
+
+// history only reads: a damaged line is said but not moved aside; the next command that writes
+// does that.
+TEST(HistoryAnswers, ListingTheHistoryWritesNothing)
+{
+    TestImage image;
+    const std::string path = image.path();
+    const std::string csv = image.folder() + "/hp.csv";
+    for (const int hp : {5, 6}) {
+        std::ofstream(csv, std::ios::trunc) << "number,hp\n1," << hp << "\n";
+        ASSERT_EQ(runCli({"import", path.c_str(), csv.c_str()}).status, cli::kExitSame);
+    }
+    const std::string historyPath = history::ImageHistory::historyPath(path);
+    std::string text;
+    {
+        std::ifstream in(historyPath, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    text[text.find("\nB 2 ") + 5] ^= 1; // one changed byte in step 2's line
+    std::ofstream(historyPath, std::ios::binary | std::ios::trunc) << text;
+    const Ran listed = runCli({"history", path.c_str()});
+    EXPECT_EQ(listed.status, cli::kExitSame) << listed.err;
+    EXPECT_NE(listed.err.find("damaged line"), std::string::npos) << listed.err;
+    EXPECT_FALSE(std::filesystem::exists(historyPath + ".set-aside"));
+    {
+        std::ifstream in(historyPath, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+    }
+    EXPECT_EQ(runCli({"undo", path.c_str()}).status, cli::kExitSame);
+    EXPECT_TRUE(std::filesystem::exists(historyPath + ".set-aside"));
+}

@@ -115,8 +115,9 @@ void tst_Tables::importShowsTheChangesAndWritesThemAsOneStep()
              QStringList({QStringLiteral("enemies 1 \"Enemy1\": hp 0 -> 120"),
                           QStringLiteral("enemies 1 \"Enemy1\": money 0 -> 5"),
                           QStringLiteral("enemies 3 \"Enemy3\": hp 0 -> 9")}));
-    QVERIFY(m_desktop->prompts.questions.last().endsWith(
-        QStringLiteral("3 fields in 2 records changed.")));
+    QVERIFY2(m_desktop->prompts.questions.last().endsWith(
+                 QStringLiteral(" changes 3 fields in 2 records.")),
+             qPrintable(m_desktop->prompts.questions.last()));
     QCOMPARE(m_image->at(RomPosition(1415144 + 33)), Byte{120});
     // The open editor shows the record as it now stands.
     QCOMPARE(child<QLineEdit>(enemies, QStringLiteral("txtHP"))->text(), QStringLiteral("120"));

@@ -1,5 +1,7 @@
 #include "core/compare/image_diff.h"
 
+#include "core/image/image_facts.h"
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -59,10 +61,21 @@ Comparison compareImages(const ImageSnapshot& reference, const ImageSnapshot& im
             tableSpans.emplace_back(static_cast<std::size_t>(first), static_cast<std::size_t>(end));
     }
 
-    // Every other byte of the game images; a longer image's extra bytes all differ.
-    std::sort(tableSpans.begin(), tableSpans.end());
+    // The checksum of the header that counts, named as such.
     const std::vector<Byte>& a = reference.game();
     const std::vector<Byte>& b = image.game();
+    if (const auto at = static_cast<std::size_t>(checksumOffset(b));
+        at + 4 <= a.size() && at + 4 <= b.size() &&
+        !std::equal(a.begin() + at, a.begin() + at + 4, b.begin() + at)) {
+        std::pair<std::array<Byte, 4>, std::array<Byte, 4>> sums;
+        std::copy_n(a.begin() + static_cast<std::ptrdiff_t>(at), 4, sums.first.begin());
+        std::copy_n(b.begin() + static_cast<std::ptrdiff_t>(at), 4, sums.second.begin());
+        result.checksum = sums;
+        tableSpans.emplace_back(at, at + 4);
+    }
+
+    // Every other byte of the game images; a longer image's extra bytes all differ.
+    std::sort(tableSpans.begin(), tableSpans.end());
     const std::size_t common = std::min(a.size(), b.size());
     std::size_t position = 0;
     const auto countRange = [&](std::size_t from, std::size_t to) {
@@ -94,6 +107,14 @@ std::string changeLine(const Change& change)
            "\": " + change.field->key + " " + change.reference + " -> " + change.image;
 }
 
+std::string checksumLine(const Comparison& comparison)
+{
+    if (!comparison.checksum)
+        return std::string();
+    return "the image's checksum: " +
+           checksumChangeWords(comparison.checksum->first, comparison.checksum->second);
+}
+
 std::string otherBytesLine(std::uint64_t count)
 {
     return std::to_string(count) + (count == 1 ? " byte differs" : " bytes differ") +
@@ -108,6 +129,8 @@ std::vector<std::string> comparisonLines(const Comparison& comparison)
         lines.push_back(changeLine(change));
     for (const encounters::EncounterChange& change : comparison.encounterChanges)
         lines.push_back(change.line());
+    if (comparison.checksum)
+        lines.push_back(checksumLine(comparison));
     if (comparison.otherBytes > 0)
         lines.push_back(otherBytesLine(comparison.otherBytes));
     return lines;

@@ -4,7 +4,9 @@
 #include "core/encounters/encounter_changes.h"
 #include "core/tables/field.h"
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,10 +36,13 @@ struct Comparison
     std::vector<Change> changes; // in table order, then record, then field
     // The member lists, the encounter groups and the map cells that differ.
     std::vector<encounters::EncounterChange> encounterChanges;
+    // The checksum and complement of the header that counts, four bytes each side, when they
+    // differ: named as the checksum, not counted among the other bytes.
+    std::optional<std::pair<std::array<Byte, 4>, std::array<Byte, 4>>> checksum;
     std::uint64_t otherBytes = 0; // differing bytes of the game images outside the tables
     [[nodiscard]] bool same() const
     {
-        return changes.empty() && encounterChanges.empty() && otherBytes == 0;
+        return changes.empty() && encounterChanges.empty() && !checksum && otherBytes == 0;
     }
 };
 
@@ -45,9 +50,12 @@ struct Comparison
 
 // `enemies 1 "Insane Cultist": hp 94 -> 120`
 [[nodiscard]] std::string changeLine(const Change& change);
+// `the image's checksum: 97B3 -> A2CD`
+[[nodiscard]] std::string checksumLine(const Comparison& comparison);
 // `3 bytes differ outside the tables`
 [[nodiscard]] std::string otherBytesLine(std::uint64_t count);
-// Every line of a comparison: the fields, the encounter data, then the other bytes.
+// Every line of a comparison: the fields, the encounter data, the checksum, then the other
+// bytes.
 [[nodiscard]] std::vector<std::string> comparisonLines(const Comparison& comparison);
 
 } // namespace tervik::compare

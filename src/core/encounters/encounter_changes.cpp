@@ -73,9 +73,12 @@ std::string EncounterChange::line() const
     std::string text = set;
     text += " ";
     text += std::to_string(number);
-    text += " \"";
-    text += name;
-    text += "\": ";
+    if (!name.empty()) { // an encounter group has no name of its own
+        text += " \"";
+        text += name;
+        text += "\"";
+    }
+    text += ": ";
     text += words(false);
     return text;
 }

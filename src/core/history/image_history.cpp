@@ -259,7 +259,7 @@ std::string Recovery::summary() const
 {
     std::string text = "The " + step.what + " of " +
                        plural(step.records.size(), "record", "records") + " into " +
-                       tableWords(step.table) + " (step " + std::to_string(step.id) + " of " +
+                       tableWords(step.table) + " (step " + std::to_string(step.id) + ", written " +
                        step.time + ") was interrupted: " + std::to_string(recordsWritten) + " of " +
                        plural(static_cast<std::size_t>(recordsTotal), "record", "records") +
                        " were written, the rest hold their old values.";

@@ -1,6 +1,7 @@
 #include "core/history/step_words.h"
 
 #include "core/encounters/encounter_changes.h"
+#include "core/image/image_facts.h"
 
 #include "core/tables/enemies/enemy_record.h"
 #include "core/tables/items/item_record.h"
@@ -53,6 +54,69 @@ std::string plural(std::size_t count, const char* one, const char* many)
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// The four bytes of the counting header's checksum and complement a step wrote, as "97B3 ->
+// A2CD"; empty when it wrote none of them.
+std::string checksumChange(const Entry& entry, const HistoryView& view)
+{
+    const RomFile& rom = view.rom();
+    const std::int64_t gameSize = rom.size() - rom.fileOffset(RomPosition(513));
+    Byte mapMode = 0;
+    (void)view.read(
+        RomPosition(static_cast<std::int32_t>(513 + kExHiRomHeaderOffset + kMapModeOffset)),
+        std::span<Byte>(&mapMode, 1));
+    const RomPosition first(
+        static_cast<std::int32_t>(513 + countingHeaderOffset(gameSize, mapMode) +
+                                  (kChecksumComplementOffset - kHiRomHeaderOffset)));
+    const bool touched = std::any_of(entry.spans.begin(), entry.spans.end(), [&](const Span& s) {
+        return s.position < first + 4 &&
+               first < s.position + static_cast<std::int32_t>(s.after.size());
+    });
+    if (!touched)
+        return std::string();
+    std::vector<Byte> now(4);
+    (void)view.read(first, now);
+    std::vector<Byte> before = now;
+    std::vector<Byte> after = now;
+    patch(before, first, entry.spans, false);
+    patch(after, first, entry.spans, true);
+    return checksumChangeWords(before, after);
+}
+
+// Whether every byte a step wrote is of the checksum.
+bool onlyChecksum(const Entry& entry, const HistoryView& view)
+{
+    if (checksumChange(entry, view).empty())
+        return false;
+    std::size_t bytes = 0;
+    for (const Span& s : entry.spans)
+        bytes += s.after.size();
+    return bytes <= 4;
+}
+
+bool touchesEncounters(const Entry& entry)
+{
+    const RomPosition first(static_cast<std::int32_t>(513 + encounters::kEncounterDataFirst));
+    const RomPosition end(static_cast<std::int32_t>(513 + encounters::kEncounterDataEnd));
+    return std::any_of(entry.spans.begin(), entry.spans.end(), [&](const Span& s) {
+        return s.position < end && first < s.position + static_cast<std::int32_t>(s.after.size());
+    });
+}
+
+// The encounter data a step changed, from the image's bytes now with the step's own bytes put
+// in. Only the stretch that holds the encounter data is read.
+std::vector<encounters::EncounterChange>
+encounterChangesOf(const Entry& entry, const HistoryView& view, const tables::NameLists& names)
+{
+    std::vector<Byte> before;
+    if (!encounters::readEncounterStretch(view.rom(), before).ok())
+        return {};
+    view.overlay(before);
+    std::vector<Byte> after = before;
+    patch(before, RomPosition(513), entry.spans, false);
+    patch(after, RomPosition(513), entry.spans, true);
+    return encounters::encounterChanges(before, after, names.enemyNames(), names.enemyNames());
+}
+
 // A step over several tables (an import of every table, a revert across tables): its records
 // are found from its positions, and each change is named with its table and record.
 void describeSeveralTables(const Entry& entry, const HistoryView& view,
@@ -95,34 +159,26 @@ void describeSeveralTables(const Entry& entry, const HistoryView& view,
                                          " -> " + field.displayText(after, names));
         }
     }
+    // The encounter data's units count as records of their sets.
+    std::size_t records = touched.size();
+    if (touchesEncounters(entry)) {
+        std::vector<std::pair<std::string, int>> units;
+        for (const encounters::EncounterChange& c : encounterChangesOf(entry, view, names)) {
+            words.fieldChanges.push_back(c.set + " " + c.words(true));
+            const std::pair unit{c.set, c.number};
+            if (std::find(units.begin(), units.end(), unit) == units.end())
+                units.push_back(unit);
+            if (std::find(tablesTouched.begin(), tablesTouched.end(), c.set) == tablesTouched.end())
+                tablesTouched.push_back(c.set);
+        }
+        records += units.size();
+    }
+    if (records == 0)
+        records = entry.records.size();
     words.records =
-        plural(touched.empty() ? entry.records.size() : touched.size(), "record", "records") +
+        plural(records, "record", "records") +
         (tablesTouched.size() > 1 ? " in " + plural(tablesTouched.size(), "table", "tables")
                                   : std::string());
-}
-
-bool touchesEncounters(const Entry& entry)
-{
-    const RomPosition first(static_cast<std::int32_t>(513 + encounters::kEncounterDataFirst));
-    const RomPosition end(static_cast<std::int32_t>(513 + encounters::kEncounterDataEnd));
-    return std::any_of(entry.spans.begin(), entry.spans.end(), [&](const Span& s) {
-        return s.position < end && first < s.position + static_cast<std::int32_t>(s.after.size());
-    });
-}
-
-// The encounter data a step changed, from the image's bytes now with the step's own bytes put
-// in. Only the stretch that holds the encounter data is read.
-std::vector<encounters::EncounterChange>
-encounterChangesOf(const Entry& entry, const HistoryView& view, const tables::NameLists& names)
-{
-    std::vector<Byte> before;
-    if (!encounters::readEncounterStretch(view.rom(), before).ok())
-        return {};
-    view.overlay(before);
-    std::vector<Byte> after = before;
-    patch(before, RomPosition(513), entry.spans, false);
-    patch(after, RomPosition(513), entry.spans, true);
-    return encounters::encounterChanges(before, after, names.enemyNames(), names.enemyNames());
 }
 
 // A step of the encounter data: the member lists, the encounter groups or the map.
@@ -222,8 +278,11 @@ StepWords describeStep(const Entry& entry, const HistoryView& view, const tables
     StepWords words;
     words.what = capitalised(entry.what);
     const tables::TableDescription* table = tables::findTable(entry.table);
-    if (entry.what == "checksum") {
+    if (entry.what == "checksum" || onlyChecksum(entry, view)) {
         words.records = "the image's checksum";
+        words.checksumOnly = true;
+        if (const std::string change = checksumChange(entry, view); !change.empty())
+            words.fieldChanges.push_back(change);
         return words;
     }
     if (encounters::isSetKey(entry.table)) {
@@ -232,9 +291,10 @@ StepWords describeStep(const Entry& entry, const HistoryView& view, const tables
     }
     if (!table) {
         describeSeveralTables(entry, view, names, words);
-        if (touchesEncounters(entry)) {
-            for (const encounters::EncounterChange& c : encounterChangesOf(entry, view, names))
-                words.fieldChanges.push_back(c.set + " " + c.words(true));
+        // A patch writes the checksum beside the records: named as such.
+        if (const std::string change = checksumChange(entry, view); !change.empty()) {
+            words.records += " and the image's checksum";
+            words.fieldChanges.push_back("the image's checksum " + change);
         }
         return words;
     }

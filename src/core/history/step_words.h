@@ -17,7 +17,9 @@ struct StepWords
     // "1 Insane Cultist", "1 Insane Cultist, 2 Spook", "... and 227 more"; for several tables
     // "233 records in 2 tables"
     std::string records;
-    std::vector<std::string> fieldChanges;     // "hp 94 -> 120"
+    std::vector<std::string> fieldChanges; // "hp 94 -> 120"
+    // A step of the checksum alone (a fix, its undo): told by its change, not a count of fields.
+    bool checksumOnly = false;
     [[nodiscard]] std::string changes() const; // "hp 94 -> 120; exp 353 -> 400"
     // The first of them, then "and N more": "hp 94 -> 120; exp 353 -> 400 and 228 more"
     [[nodiscard]] std::string summary(std::size_t shown = 10) const;

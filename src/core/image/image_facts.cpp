@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <cstdio>
+
 namespace tervik {
 
 namespace {
@@ -28,6 +30,40 @@ InternalHeader headerAt(std::span<const Byte> game, std::int64_t offset)
 }
 
 } // namespace
+
+std::int64_t countingHeaderOffset(std::span<const Byte> game)
+{
+    const auto size = static_cast<std::int64_t>(game.size());
+    return countingHeaderOffset(
+        size, size > kExHiRomHeaderOffset + kMapModeOffset
+                  ? game[static_cast<std::size_t>(kExHiRomHeaderOffset + kMapModeOffset)]
+                  : Byte{0});
+}
+
+std::int64_t countingHeaderOffset(std::int64_t size, Byte exHiRomMapMode)
+{
+    // A 6 MiB image, or one whose header at 0x40FFC0 says so (map mode 0x25, or 0x35 for
+    // FastROM), is ExHiROM.
+    const bool exMapMode =
+        size > kExHiRomHeaderOffset + kMapModeOffset && (exHiRomMapMode & 0x0F) == 0x05;
+    return size > 4 * kMiB || (size > kExHiRomHeaderOffset && exMapMode) ? kExHiRomHeaderOffset
+                                                                         : kHiRomHeaderOffset;
+}
+
+std::int64_t checksumOffset(std::span<const Byte> game)
+{
+    return countingHeaderOffset(game) + (kChecksumComplementOffset - kHiRomHeaderOffset);
+}
+
+std::string checksumChangeWords(std::span<const Byte> before, std::span<const Byte> after)
+{
+    const auto sum = [](std::span<const Byte> b) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%04X", b.size() >= 4 ? b[2] | b[3] << 8 : 0);
+        return std::string(text);
+    };
+    return sum(before) + " -> " + sum(after);
+}
 
 std::string imageOddity(const RomFile& rom, const std::string& name)
 {
@@ -75,13 +111,9 @@ ImageFacts imageFacts(const RomFile::Identity& identity, std::int64_t fileSize,
     f.headerRule = identity.headerRule;
     f.sizeRecognised = RomFile::isGameSizeRecognised(
         fileSize - (identity.headerless ? 0 : RomFile::kCopierHeaderSize));
-    // A 6 MiB image, or one whose header at 0x40FFC0 says so (map mode 0x25, or 0x35 for
-    // FastROM), is ExHiROM.
     const InternalHeader extended = headerAt(game, kExHiRomHeaderOffset);
-    const bool exMapMode = (extended.mapMode & 0x0F) == 0x05;
-    f.mapping = f.gameSize > 4 * kMiB || (f.gameSize > kExHiRomHeaderOffset && exMapMode)
-                    ? Mapping::ExHiRom
-                    : Mapping::HiRom;
+    f.mapping =
+        countingHeaderOffset(game) == kExHiRomHeaderOffset ? Mapping::ExHiRom : Mapping::HiRom;
     f.counting = f.mapping == Mapping::ExHiRom ? extended : headerAt(game, kHiRomHeaderOffset);
     if (f.mapping == Mapping::ExHiRom)
         f.stale = headerAt(game, kHiRomHeaderOffset);

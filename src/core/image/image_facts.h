@@ -58,6 +58,19 @@ struct ImageFacts
     [[nodiscard]] bool checksumRight() const { return counting.stored == computed; }
 };
 
+// The game-image offset of the header that counts (0xFFC0, or 0x40FFC0 in an ExHiROM image), as
+// imageFacts tells it, read from its few bytes only.
+[[nodiscard]] std::int64_t countingHeaderOffset(std::span<const Byte> game);
+// The same from the game image's size and its byte at 0x40FFD5 (the map mode an ExHiROM header
+// would hold there).
+[[nodiscard]] std::int64_t countingHeaderOffset(std::int64_t gameSize, Byte exHiRomMapMode);
+// The game-image offset of that header's four bytes of complement and checksum.
+[[nodiscard]] std::int64_t checksumOffset(std::span<const Byte> game);
+// "97B3 -> A2CD": a checksum as four bytes (complement, then sum, low byte first) before and
+// after.
+[[nodiscard]] std::string checksumChangeWords(std::span<const Byte> before,
+                                              std::span<const Byte> after);
+
 // The facts of an image, from its file and its game image as readGameImage gives it.
 [[nodiscard]] ImageFacts imageFacts(const RomFile& rom, std::span<const Byte> game);
 // The same from a file's identity and size; without sums, the checksum and the CRC-32 (which

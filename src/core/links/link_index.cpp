@@ -337,7 +337,15 @@ std::vector<int> LinkIndex::unused(const std::string& table) const
     }
     const std::optional<std::size_t> id = idOf(table);
     for (int n = first; n <= last; ++n) {
-        if (!m_usersOf.contains(pack(*id, n, 0)))
+        const auto users = m_usersOf.find(pack(*id, n, 0));
+        // A record's own row in a table that runs beside it (a battle group's backgrounds) is
+        // part of the record, not a use of it.
+        const bool used =
+            users != m_usersOf.end() &&
+            std::any_of(users->second.begin(), users->second.end(), [n](std::uint64_t user) {
+                return fieldOf(user) != kRecordField || numberOf(user) != n;
+            });
+        if (!used)
             numbers.push_back(n);
     }
     return numbers;

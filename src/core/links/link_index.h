@@ -47,6 +47,9 @@ public:
     [[nodiscard]] std::vector<Use> usesOf(const std::string& table, int number) const;
     [[nodiscard]] std::size_t countOf(const std::string& table, int number) const;
     // The records of a table that nothing uses, ascending (none for a table nothing links to).
+    // A record's own row in a table that runs beside it (a battle group's backgrounds) is no
+    // use. The game's event scripts, which no table holds, may still use an item (the key
+    // items): see kScriptsNote.
     [[nodiscard]] std::vector<int> unused(const std::string& table) const;
     // Whether anything links to records of this table.
     [[nodiscard]] static bool isTarget(const std::string& table);
@@ -67,6 +70,10 @@ private:
     std::unordered_map<std::uint64_t, std::uint64_t> m_targetOf;
     std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> m_usersOf;
 };
+
+// Said wherever unused records are offered: the tables are not all that uses a record.
+inline constexpr const char* kScriptsNote =
+    "used by no table; the game's scripts may still give it or ask for it";
 
 // "enemies 31 Spiteful Crow: item", with the record's name as the image shows it.
 [[nodiscard]] std::string useWords(const Use& use, const std::string& name);

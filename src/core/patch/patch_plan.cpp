@@ -76,8 +76,11 @@ Outcome applyToImage(const Patch& patch, const std::vector<Byte>& header,
     }
     if (!applied.error.empty()) {
         o.error = applied.error;
-        if (patch.format == Format::Bps && applied.error.find("CRC-32 ") != std::string::npos)
-            o.error += " (" + crcWords(crc32Of(againstWhole ? whole : game)) + ")";
+        // "this one has DC9BB451": said once, with what it is when it is the retail image.
+        if (patch.format == Format::Bps &&
+            applied.error.find("this one has ") != std::string::npos &&
+            crc32Of(againstWhole ? whole : game) == kRetailCrc)
+            o.error += " (the retail image)";
         return o;
     }
     o.header = header;

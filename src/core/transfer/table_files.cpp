@@ -684,10 +684,8 @@ std::string storeCell(const tables::Field& field, std::string_view text, std::ve
     return reader.text(field, text);
 }
 
-std::string importSummary(const ImportPlan& plan)
+std::string importChanges(const ImportPlan& plan)
 {
-    if (plan.changes.empty() && plan.encounterChanges.empty())
-        return "No change: the image holds these values already.";
     std::string text;
     const std::size_t fields = plan.changes.size();
     if (fields > 0) {
@@ -695,8 +693,6 @@ std::string importSummary(const ImportPlan& plan)
                 std::to_string(plan.changedRecords) +
                 (plan.changedRecords == 1 ? " record" : " records");
     }
-    if (fields > 0)
-        text += " changed";
     if (const std::size_t others = plan.encounterChanges.size(); others > 0) {
         if (!text.empty())
             text += "; ";
@@ -704,8 +700,20 @@ std::string importSummary(const ImportPlan& plan)
         text += others == 1 ? " change" : " changes";
         text += " to the encounter data";
     }
-    text += ".";
     return text;
+}
+
+std::string importSummary(const ImportPlan& plan)
+{
+    if (plan.changes.empty() && plan.encounterChanges.empty())
+        return "No change: the image holds these values already.";
+    // "3 fields in 2 records changed; 1 change to the encounter data."
+    std::string text = importChanges(plan);
+    if (!plan.changes.empty()) {
+        const auto semicolon = text.find(';');
+        text.insert(semicolon == std::string::npos ? text.size() : semicolon, " changed");
+    }
+    return text + ".";
 }
 
 } // namespace tervik::transfer

@@ -78,5 +78,7 @@ inline constexpr std::size_t kShownRefusals = 50;
 
 // "3 fields in 2 records changed"
 [[nodiscard]] std::string importSummary(const ImportPlan& plan);
+// What it changes, without a verb: "2 fields in 1 record; 3 changes to the encounter data".
+[[nodiscard]] std::string importChanges(const ImportPlan& plan);
 
 } // namespace tervik::transfer

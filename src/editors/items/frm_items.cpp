@@ -1,5 +1,7 @@
 #include "editors/items/frm_items.h"
 
+#include "core/links/link_index.h"
+
 #include "shell/used_by_panel.h"
 
 #include "core/codec/ascii_control.h"
@@ -150,8 +152,19 @@ void frmItems::createWidgets()
     right->insertWidget(right->count() - 2, m_usedBy->button(), 0, Qt::AlignRight);
     outer->addWidget(m_usedBy);
     m_chkUnused = checkBox(frame, QStringLiteral("chkUnused"), tr("Unused only"));
-    m_chkUnused->setToolTip(tr("List only the items nothing in the image uses"));
+    // The tables are not all that uses an item: the game's event scripts give and ask for key
+    // items that no table names.
+    m_chkUnused->setToolTip(tr("List only the items no table of the image uses. Each is %1.")
+                                .arg(QString::fromLatin1(links::kScriptsNote)));
     right->insertWidget(0, m_chkUnused);
+    auto* unusedNote = new QLabel(tr("Used by no table; the game's scripts may still give or ask "
+                                     "for them."),
+                                  frame);
+    unusedNote->setObjectName(QStringLiteral("lblUnusedNote"));
+    unusedNote->setWordWrap(true);
+    unusedNote->setVisible(false);
+    right->insertWidget(1, unusedNote);
+    connect(m_chkUnused, &QCheckBox::toggled, unusedNote, &QLabel::setVisible);
     connect(m_chkUnused, &QCheckBox::toggled, this, &frmItems::filterUnused);
     connect(&m_events, &ImageEvents::linksChanged, this, [this] {
         if (m_chkUnused->isChecked())

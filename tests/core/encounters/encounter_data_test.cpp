@@ -303,7 +303,7 @@ TEST(Encounters, FilesRoundTripAndImportInPlace)
         {"encounter chance",
          R"({"tables": {"encounter_groups": [{"number": 1, "chance": 25}]}})",
          transfer::Format::Json,
-         {"encounter_groups 1 \"\": chance 20 -> 25"}},
+         {"encounter_groups 1: chance 20 -> 25"}},
         {"weights of 7",
          "number,event_flag,chance,alternative_chance,list,position,weight,battle_group\n"
          "1,7,20,30,A,1,4,1\n1,7,20,30,A,2,3,2\n1,7,20,30,B,1,8,3\n",
