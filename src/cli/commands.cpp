@@ -457,19 +457,21 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     patchCommand->require_subcommand(1, 1);
     std::string patchClean;
     std::string patchImage;
-    std::string patchOutput;
-    std::string patchFormat;
-    std::string patchDescription;
-    bool patchForce = false;
+    PatchCreateOptions createOptions;
     CLI::App* createCommand =
         patchCommand->add_subcommand("create", "the patch that turns the clean image into IMAGE");
     createCommand->add_option("--clean", patchClean, "the clean image")->required();
     createCommand->add_option("IMAGE", patchImage, "the changed image")->required();
-    createCommand->add_option("--output", patchOutput, "the patch to write")->required();
-    createCommand->add_option("--format", patchFormat, "bps or ips (else the extension; bps)");
-    createCommand->add_option("--description", patchDescription, "a BPS's metadata text");
+    createCommand->add_option("--output", createOptions.output, "the patch to write")->required();
+    createCommand->add_option("--format", createOptions.format,
+                              "bps, ips or ebp (else the extension; bps)");
+    createCommand->add_option("--title", createOptions.title, "an .ebp's title");
+    createCommand->add_option("--author", createOptions.author, "an .ebp's author");
+    createCommand->add_option("--description", createOptions.description,
+                              "an .ebp's description, or a BPS's metadata text (an IPS carries "
+                              "none)");
     createCommand->footer("Exit status: 0 written, 2 refused (nothing is written).");
-    createCommand->add_flag("--force", patchForce,
+    createCommand->add_flag("--force", createOptions.force,
                             "write over an existing file (never over one of the images read)");
     std::string patchFile;
     PatchOptions applyOptions;
@@ -609,8 +611,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     if (mapCommand->parsed())
         return mapPicture(mapImage, mapOutput, mapEnemy, mapScale, mapForce, out, err);
     if (createCommand->parsed())
-        return patchCreate(patchClean, patchImage, patchOutput, patchFormat, patchDescription,
-                           patchForce, out, err);
+        return patchCreate(patchClean, patchImage, createOptions, out, err);
     if (applyCommand->parsed())
         return patchApply(patchFile, patchImage, applyOptions, out, err);
     if (patchInfoCommand->parsed())

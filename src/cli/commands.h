@@ -60,11 +60,22 @@ int info(const std::string& imagePath, bool json, std::ostream& out, std::ostrea
 int fixChecksum(const std::string& imagePath, const WriteOptions& w, std::ostream& out,
                 std::ostream& err);
 
-// `tervik-cli patch create --clean CLEAN IMAGE --output FILE [--format bps|ips]
-// [--description TEXT] [--force]`: the patch that turns CLEAN into IMAGE.
+// `tervik-cli patch create --clean CLEAN IMAGE --output FILE [--format bps|ips|ebp]
+// [--title T] [--author A] [--description D] [--force]`: the patch that turns CLEAN into IMAGE.
+// A BPS carries a description as its metadata; an .ebp is an IPS followed by a JSON object of its
+// title, author and description; a plain IPS carries none, and what a format cannot carry is
+// refused.
+struct PatchCreateOptions
+{
+    std::string output;
+    std::string format; // bps, ips, ebp; empty: by the output's extension, else BPS
+    std::string title;
+    std::string author;
+    std::string description;
+    bool force = false;
+};
 int patchCreate(const std::string& cleanPath, const std::string& imagePath,
-                const std::string& output, const std::string& format,
-                const std::string& description, bool force, std::ostream& out, std::ostream& err);
+                const PatchCreateOptions& o, std::ostream& out, std::ostream& err);
 struct PatchOptions
 {
     std::string output; // a new file for the result; empty: in place

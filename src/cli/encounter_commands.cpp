@@ -54,10 +54,33 @@ int encountersOf(const std::string& imagePath, int enemy, bool json, std::ostrea
     }
     const auto cells = static_cast<int>(where.cells.size());
     document["map_cells"] = cells;
-    if (json)
+    // Each cell as [column, row] of the 128 x 160 map.
+    nlohmann::ordered_json pairs = nlohmann::ordered_json::array();
+    std::string listed;
+    for (const int cell : where.cells) {
+        const int column = cell % encounters::kMapColumns;
+        const int row = cell / encounters::kMapColumns;
+        pairs.push_back({column, row});
+        listed += " " + std::to_string(column) + "," + std::to_string(row);
+    }
+    document["cells"] = std::move(pairs);
+    const std::string name = static_cast<std::size_t>(enemy) < names.size() &&
+                                     !names[static_cast<std::size_t>(enemy)].empty()
+                                 ? " (" + names[static_cast<std::size_t>(enemy)] + ")"
+                                 : std::string();
+    if (json) {
         out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
-    else
-        out << cells << (cells == 1 ? " map cell" : " map cells") << "\n";
+    } else if (where.battleGroups.empty()) {
+        out << "Enemy " << enemy << name
+            << " is in no battle group: no encounter starts a battle with it.\n";
+    } else if (where.starts.empty()) {
+        out << "Enemy " << enemy << name
+            << " is in battle groups that no encounter group can start (with a weight of 1 or "
+               "more): it is met on no map cell.\n";
+    } else {
+        out << cells << (cells == 1 ? " map cell" : " map cells")
+            << (cells == 0 ? "" : " (column,row):" + listed) << "\n";
+    }
     return kExitSame;
 }
 

@@ -11,6 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cctype>
+
 #include <ostream>
 #include <sstream>
 
@@ -59,17 +62,44 @@ void printChanges(const compare::Comparison& comparison, std::ostream& out)
 } // namespace
 
 int patchCreate(const std::string& cleanPath, const std::string& imagePath,
-                const std::string& output, const std::string& format,
-                const std::string& description, bool force, std::ostream& out, std::ostream& err)
+                const PatchCreateOptions& o, std::ostream& out, std::ostream& err)
 {
-    patch::Format chosen = patch::Format::Bps;
-    const std::string ending = output.size() >= 4 ? output.substr(output.size() - 4) : "";
-    if (format == "ips" || (format.empty() && (ending == ".ips" || ending == ".IPS")))
-        chosen = patch::Format::Ips;
-    else if (!format.empty() && format != "bps") {
-        err << "tervik-cli: --format takes bps or ips, not \"" << format << "\".\n";
+    enum class Kind
+    {
+        Bps,
+        Ips,
+        Ebp,
+    };
+    std::string ending = o.output.size() >= 4 ? o.output.substr(o.output.size() - 4) : "";
+    std::transform(ending.begin(), ending.end(), ending.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string format = o.format.empty() ? ending.substr(ending.empty() ? 0 : 1) : o.format;
+    Kind kind = Kind::Bps;
+    if (format == "ips")
+        kind = Kind::Ips;
+    else if (format == "ebp")
+        kind = Kind::Ebp;
+    else if (!o.format.empty() && format != "bps") {
+        err << "tervik-cli: --format takes bps, ips or ebp, not \"" << o.format << "\".\n";
         return kExitRefused;
     }
+    // What each format can carry: a BPS one metadata text, an .ebp a title, an author and a
+    // description, a plain IPS nothing.
+    const auto refuse = [&](const char* what, const char* why) {
+        err << "tervik-cli: " << what << " cannot be carried by " << why
+            << "; nothing was written.\n";
+        return kExitRefused;
+    };
+    if (kind == Kind::Ips && (!o.title.empty() || !o.author.empty() || !o.description.empty()))
+        return refuse(!o.description.empty() ? "--description"
+                      : !o.title.empty()     ? "--title"
+                                             : "--author",
+                      "an IPS patch, which holds its records and nothing else (an .ebp, an IPS "
+                      "with its metadata, carries a title, an author and a description)");
+    if (kind == Kind::Bps && (!o.title.empty() || !o.author.empty()))
+        return refuse(!o.title.empty() ? "--title" : "--author",
+                      "a BPS patch, whose one metadata text is its --description (an .ebp "
+                      "carries a title and an author)");
     auto clean = readGameFile(cleanPath, err);
     auto image = clean ? readGameFile(imagePath, err) : std::nullopt;
     if (!clean || !image)
@@ -84,19 +114,41 @@ int patchCreate(const std::string& cleanPath, const std::string& imagePath,
             << "CRC-32 is " << patch::crcText(crc) << "); the patch applies to a copy of it.\n";
     }
     std::string error;
-    const std::vector<Byte> bytes = chosen == patch::Format::Bps
-                                        ? patch::createBps(clean->game, image->game, description)
-                                        : patch::createIps(clean->game, image->game, error);
+    std::vector<Byte> bytes = kind == Kind::Bps
+                                  ? patch::createBps(clean->game, image->game, o.description)
+                                  : patch::createIps(clean->game, image->game, error);
     if (!error.empty()) {
         err << "tervik-cli: " << imagePath << ": " << error << "; nothing was written.\n";
         return kExitRefused;
     }
-    if (!writeNew(output, {}, bytes, files::OutputRules{force, {cleanPath, imagePath}}, err))
+    if (kind == Kind::Ebp) {
+        // The metadata follows "EOF", where an IPS that shortens the image keeps its new length.
+        if (image->game.size() < clean->game.size()) {
+            err << "tervik-cli: an .ebp cannot describe an image shorter than its base (the "
+                   "length an IPS cuts to stands where its metadata would); write a BPS; nothing "
+                   "was written.\n";
+            return kExitRefused;
+        }
+        nlohmann::ordered_json metadata = {{"patcher", "Tervik"}};
+        for (const auto& [key, value] :
+             {std::pair{"title", &o.title}, std::pair{"author", &o.author},
+              std::pair{"description", &o.description}}) {
+            if (!value->empty())
+                metadata[key] = *value;
+        }
+        const std::string text = metadata.dump(-1, ' ', false);
+        bytes.insert(bytes.end(), text.begin(), text.end());
+    }
+    if (!writeNew(o.output, {}, bytes, files::OutputRules{o.force, {cleanPath, imagePath}}, err))
         return kExitRefused;
-    out << "Wrote " << output << ": " << (chosen == patch::Format::Bps ? "BPS" : "IPS") << ", "
-        << bytes.size() << " bytes; base " << clean->game.size() << " bytes, CRC-32 "
-        << patch::crcWords(patch::crc32Of(clean->game)) << "; result " << image->game.size()
-        << " bytes, CRC-32 " << patch::crcText(patch::crc32Of(image->game)) << ".\n";
+    const char* words = kind == Kind::Bps   ? "BPS"
+                        : kind == Kind::Ips ? "IPS"
+                                            : "EBP (IPS and its "
+                                              "metadata)";
+    out << "Wrote " << o.output << ": " << words << ", " << bytes.size() << " bytes; base "
+        << clean->game.size() << " bytes, CRC-32 " << patch::crcWords(patch::crc32Of(clean->game))
+        << "; result " << image->game.size() << " bytes, CRC-32 "
+        << patch::crcText(patch::crc32Of(image->game)) << ".\n";
     return kExitSame;
 }
 

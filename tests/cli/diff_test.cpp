@@ -834,11 +834,20 @@ TEST(EncounterCommands, WhereAnEnemyFights)
     EXPECT_NE(ran.out.find("encounter group 3 list A: battle group 7, 8 in 8 of 12%\n"),
               std::string::npos)
         << ran.out;
-    EXPECT_NE(ran.out.find("3 map cells\n"), std::string::npos) << ran.out;
+    // The cells themselves, as column,row.
+    EXPECT_NE(ran.out.find("3 map cells (column,row): 0,0 5,0 3,10\n"), std::string::npos)
+        << ran.out;
     const Ran json = runCli({"encounters", image.path().c_str(), "--enemy", "12", "--json"});
     EXPECT_EQ(json.status, 0);
-    EXPECT_EQ(nlohmann::json::parse(json.out)["map_cells"], 3);
+    const auto document = nlohmann::json::parse(json.out);
+    EXPECT_EQ(document["map_cells"], 3);
+    EXPECT_EQ(document["cells"], nlohmann::json::parse("[[0, 0], [5, 0], [3, 10]]"));
     EXPECT_EQ(runCli({"encounters", image.path().c_str(), "--enemy", "0"}).status, 2);
+    // An enemy in no group says so in words.
+    const Ran nowhere = runCli({"encounters", image.path().c_str(), "--enemy", "13"});
+    EXPECT_EQ(nowhere.status, 0);
+    EXPECT_EQ(nowhere.out,
+              "Enemy 13 is in no battle group: no encounter starts a battle with it.\n");
 }
 
 namespace {

@@ -189,3 +189,139 @@ TEST(HistoryAnswers, ListingTheHistoryWritesNothing)
     (void)runCli({"undo", path.c_str()});
     EXPECT_TRUE(std::filesystem::exists(historyPath + ".set-aside"));
 }
+
+// What each patch format can carry: a BPS a description, an .ebp (an IPS with a JSON object
+// after it) a title, an author and a description, a plain IPS nothing; what it cannot carry is
+// refused, naming the format.
+TEST(PatchAnswers, EachFormatCarriesWhatItCan)
+{
+    TestImage clean;
+    TestImage hack(clean.bytes());
+    hack.put(kHp, {0x2C, 0x01});
+    const std::string cleanPath = clean.path();
+    const std::string hackPath = hack.path();
+    const std::string folder = clean.folder();
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> more; // after the output
+        bool written;
+        const char* said; // on standard error when refused; else in patch info's output
+    } cases[] = {
+        {"x.ebp",
+         {"--title", "Tough", "--author", "me", "--description", "Cultists 300 HP"},
+         true,
+         "Title: Tough\nAuthor: me\nDescription: Cultists 300 HP\n"},
+        {"y.bps", {"--description", "Cultists 300 HP"}, true, "Metadata: Cultists 300 HP\n"},
+        {"z.ips", {}, true, "Base: not checked"},
+        {"a.ips", {"--description", "no room"}, false, "cannot be carried by an IPS patch"},
+        {"b.bps", {"--title", "no title"}, false, "cannot be carried by a BPS patch"},
+        {"c.ebp",
+         {"--format", "ebp", "--description", "the format named"},
+         true,
+         "Description: the format named\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string output = folder + "/" + c.name;
+        std::vector<const char*> args = {"patch",           "create",         "--clean",
+                                         cleanPath.c_str(), hackPath.c_str(), "--output",
+                                         output.c_str()};
+        for (const std::string& m : c.more)
+            args.push_back(m.c_str());
+        const Ran made = runCli(args);
+        ASSERT_EQ(made.status, c.written ? cli::kExitSame : cli::kExitRefused) << made.err;
+        if (!c.written) {
+            EXPECT_NE(made.err.find(c.said), std::string::npos) << made.err;
+            EXPECT_FALSE(std::filesystem::exists(output));
+            continue;
+        }
+        const Ran info = runCli({"patch", "info", output.c_str()});
+        EXPECT_NE(info.out.find(c.said), std::string::npos) << info.out;
+        TestImage copy(clean.bytes());
+        const std::string copyPath = copy.path();
+        ASSERT_EQ(runCli({"patch", "apply", output.c_str(), copyPath.c_str()}).status,
+                  cli::kExitSame);
+        EXPECT_TRUE(copy.bytes() == hack.bytes());
+    }
+}
+
+// CSV files as people write them: a column that is no field of any table is named, Excel's
+// "sep=;" line is understood, a row of another length than its header is refused naming its
+// line (empty cells after the last column are no cells), a form's label is a header, and an
+// encounter-groups file may carry only the columns it changes.
+TEST(TableAnswers, CsvFilesAsPeopleWriteThem)
+{
+    const struct
+    {
+        const char* name;
+        std::string text;
+        std::vector<const char*> more;
+        bool imported;
+        const char* said; // refused: on standard error; else the one changed field of diff
+    } cases[] = {
+        {"a column of no table",
+         "number,hp,frobs\n1,5,3\n",
+         {},
+         false,
+         "the column \"frobs\" is a field of none"},
+        {"sep=;", "sep=;\nnumber;hp\n1;5\n", {}, true, "hp 0 -> 5"},
+        {"a short row",
+         "number,hp,pp\n1,5\n",
+         {},
+         false,
+         "line 2: the row has 2 cells and the header 3"},
+        {"a long row",
+         "number,hp\n1,5,7\n",
+         {},
+         false,
+         "line 2: the row has 3 cells and the header 2"},
+        {"empty cells after the last column", "number,hp\n1,5,,\n", {}, true, "hp 0 -> 5"},
+        {"a form's label",
+         "number,Help Text Address $\n1,C5000A\n",
+         {"--table", "items"},
+         true,
+         "help_text 000000 -> C5000A"},
+        {"an encounter group's chance alone",
+         "number,chance\n1,25\n",
+         {"--table", "encounter_groups"},
+         true,
+         "chance 20 -> 25"},
+        {"battle groups alone keep the weights",
+         "number,list,position,battle_group\n1,A,1,1\n1,A,2,3\n",
+         {"--table", "encounter_groups"},
+         true,
+         "list A 4/8 group 1, 4/8 group 2 -> 4/8 group 1, 4/8 group 3"},
+        {"a new entry without its weight",
+         "number,list,position,battle_group\n1,A,1,1\n1,A,2,2\n1,A,3,4\n",
+         {"--table", "encounter_groups"},
+         false,
+         "needs its weight and its battle group"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EncounterFixture f;
+        TestImage reference(f.image.bytes());
+        const std::string path = f.image.path();
+        const std::string file = f.image.folder() + "/table.csv";
+        std::ofstream(file, std::ios::binary) << c.text;
+        std::vector<const char*> args = {"import", path.c_str(), file.c_str()};
+        for (const char* m : c.more)
+            args.push_back(m);
+        const std::vector<Byte> before = f.image.bytes();
+        const Ran ran = runCli(args);
+        if (!c.imported) {
+            EXPECT_EQ(ran.status, cli::kExitRefused) << ran.out;
+            EXPECT_NE(ran.err.find(c.said), std::string::npos) << ran.err;
+            EXPECT_TRUE(f.image.bytes() == before);
+            continue;
+        }
+        ASSERT_EQ(ran.status, cli::kExitSame) << ran.err;
+        const std::string referencePath = reference.path();
+        const Ran diff = runCli({"diff", referencePath.c_str(), path.c_str()});
+        EXPECT_EQ(diff.status, cli::kExitDiffers);
+        // One line of change: nothing else moved.
+        EXPECT_EQ(std::count(diff.out.begin(), diff.out.end(), '\n'), 1) << diff.out;
+        EXPECT_NE(diff.out.find(c.said), std::string::npos) << diff.out;
+    }
+}

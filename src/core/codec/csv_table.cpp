@@ -205,4 +205,16 @@ CsvTable CsvTable::read(std::string_view contents, std::string& error)
     return std::move(reader.table);
 }
 
+std::string rowFitRefusal(const CsvTable::Row& row, std::size_t columns)
+{
+    std::size_t cells = row.size();
+    while (cells > columns && spacesOnly(row[cells - 1]))
+        --cells;
+    if (cells == columns)
+        return std::string();
+    return "the row has " + std::to_string(cells) + (cells == 1 ? " cell" : " cells") +
+           " and the header " + std::to_string(columns) +
+           "; each row must have a cell for each column";
+}
+
 } // namespace tervik

@@ -89,4 +89,9 @@ private:
     char m_separator = ',';
 };
 
+// Why a row does not fit a header of this many columns: fewer cells, or more that hold
+// something (the empty cells a spreadsheet leaves after the last column are no cells); empty when
+// it fits.
+[[nodiscard]] std::string rowFitRefusal(const CsvTable::Row& row, std::size_t columns);
+
 } // namespace tervik

@@ -400,20 +400,35 @@ void EncounterEdits::readCsv(const std::string& key, const CsvTable& rows,
         }
         column[name] = c;
     }
-    for (const std::string& name : wanted) {
+    // A members file holds every column; an encounter-groups file its number and the columns
+    // it changes, as a table's file does (the others keep the image's values), the list and the
+    // position of an entry together.
+    const bool members = key == kMembersKey;
+    std::vector<std::string> required = wanted;
+    if (!members) {
+        required = {"number"};
+        for (const char* name : {"list", "position", "weight", "battle_group"}) {
+            if (column.contains(name)) {
+                required.push_back("list");
+                required.push_back("position");
+                break;
+            }
+        }
+    }
+    for (const std::string& name : required) {
         if (!column.contains(name))
             refusals.push_back(lineOf(0) + ": the column " + inQuotes(name) + " is missing.");
     }
     if (!refusals.empty())
         return;
     const auto cell = [&](const CsvTable::Row& row, const char* name) -> std::string {
-        const std::size_t c = column.at(name);
-        return std::string(row[c]);
+        const auto c = column.find(name);
+        return c == column.end() ? std::string() : std::string(row[c->second]);
     };
+    const std::size_t columns = rows[0].size();
     const auto empty = [](const std::string& text) {
         return text.find_first_not_of(" \t\r") == std::string::npos;
     };
-    const bool members = key == kMembersKey;
     const char* numberKey = members ? "group" : "number";
     const int count = members ? kBattleGroupCount : kEncounterGroupCount;
     // Each group's rows, with their positions, in the order of the file.
@@ -424,6 +439,10 @@ void EncounterEdits::readCsv(const std::string& key, const CsvTable& rows,
         const CsvTable::Row row = rows[r];
         if (blank(row))
             continue;
+        if (const std::string why = rowFitRefusal(row, columns); !why.empty()) {
+            refusals.push_back(lineOf(r) + ": " + why + ".");
+            continue;
+        }
         const auto n = numberInCell(cell(row, numberKey));
         if (!n || *n >= static_cast<std::uint32_t>(count)) {
             refusals.push_back(lineOf(r) + " " + numberKey + ": " + inQuotes(cell(row, numberKey)) +
@@ -489,8 +508,11 @@ void EncounterEdits::readCsv(const std::string& key, const CsvTable& rows,
                                " cannot be edited: " + changed.damage + ".");
             continue;
         }
-        changed.listA.clear();
-        changed.listB.clear();
+        // The file gives each list it names whole; a list it names no entry of is left as the
+        // image holds it.
+        const EncounterGroup image = changed;
+        for (const auto& [where, r] : byPosition)
+            (where.first == 'A' ? changed.listA : changed.listB).clear();
         // The flag and the chances from the group's first row.
         {
             const std::size_t r = firstRow.at(g);
@@ -523,8 +545,29 @@ void EncounterEdits::readCsv(const std::string& key, const CsvTable& rows,
                                    std::to_string(expected[where.first] - 1) + ".");
                 break;
             }
-            const auto w = numberInCell(cell(rows[r], "weight"));
-            const auto b = numberInCell(cell(rows[r], "battle_group"));
+            // A column the file leaves out keeps the image's value of the entry there.
+            const std::vector<Weighted>& was = where.first == 'A' ? image.listA : image.listB;
+            const Weighted* before = where.second <= was.size() ? &was[where.second - 1] : nullptr;
+            const auto valueOf = [&](const char* name) -> std::optional<std::uint32_t> {
+                if (column.contains(name))
+                    return numberInCell(cell(rows[r], name));
+                if (!before)
+                    return std::nullopt;
+                return std::string_view(name) == "weight" ? std::uint32_t{before->weight}
+                                                          : std::uint32_t{before->group};
+            };
+            const auto w = valueOf("weight");
+            const auto b = valueOf("battle_group");
+            if ((!column.contains("weight") && !before) ||
+                (!column.contains("battle_group") && !before)) {
+                refusals.push_back(lineOf(r) + ": list " + std::string(1, where.first) +
+                                   " position " + std::to_string(where.second) +
+                                   " of encounter "
+                                   "group " +
+                                   std::to_string(g) +
+                                   " is a new entry: it needs its weight and its battle group.");
+                continue;
+            }
             if (!w || *w > 255)
                 refusals.push_back(lineOf(r) + " weight: " + inQuotes(cell(rows[r], "weight")) +
                                    " is not a number from 0 to 255.");

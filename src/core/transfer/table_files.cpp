@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <deque>
 #include <map>
 #include <set>
@@ -267,17 +268,38 @@ bool sameWords(std::string_view a, std::string_view b)
            });
 }
 
-// The field a column's header names: a field's key, ignoring case, or its label ("HP", "PP
-// Cost") where only one field of the table has it.
+// Words without case or signs: "Help Text Address $:" and "help_text" are both "help text
+// address" and "help text".
+std::string plainWords(std::string_view text)
+{
+    std::string words;
+    for (const char c : text) {
+        if (std::isalnum(static_cast<unsigned char>(c))) {
+            words += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        } else if (!words.empty() && words.back() != ' ') {
+            words += ' ';
+        }
+    }
+    while (!words.empty() && words.back() == ' ')
+        words.pop_back();
+    return words;
+}
+
+// The field a column's header names: a field's key, ignoring case; or, where only one field of
+// the table has it, its label or key in plain words, as a form shows it ("HP", "PP Cost", "Help
+// Text Address $").
 const Field* columnField(const TableDescription& table, std::string_view header)
 {
     const std::string_view name = trimSpaces(header);
+    const std::string plain = plainWords(name);
     const Field* byLabel = nullptr;
     int labels = 0;
     for (const Field& f : table.fields) {
         if (sameWords(f.key, name))
             return &f;
-        if (!f.label.empty() && sameWords(f.label, name)) {
+        if (plain.empty())
+            continue;
+        if ((!f.label.empty() && plainWords(f.label) == plain) || plainWords(f.key) == plain) {
             byLabel = &f;
             ++labels;
         }
@@ -397,11 +419,34 @@ void planCsv(Planner& planner, std::string_view contents, std::string_view table
                 names += (names.empty() ? "" : ", ") + f.table->key;
                 plan.fittingTables.push_back(f.table->key);
             }
-            planner.refuse(fits.empty()
-                               ? "The header fits no table: its columns are not all fields of "
-                                 "one table. Name the table with --table."
-                               : "The header fits more than one table (" + names +
-                                     "). Name the table with --table.");
+            // A column that is a field of no table at all is named.
+            std::vector<std::string> strangers;
+            for (std::size_t c = 0; c < header.size(); ++c) {
+                if (c == numberColumn || trimSpaces(header[c]).empty())
+                    continue;
+                const bool known =
+                    std::any_of(tables::allTables().begin(), tables::allTables().end(),
+                                [&](const TableDescription* t) {
+                                    return columnField(*t, header[c]) != nullptr;
+                                });
+                if (!known)
+                    strangers.push_back(inQuotes(trimSpaces(header[c])));
+            }
+            std::string named;
+            for (const std::string& stranger : strangers)
+                named += (named.empty() ? "" : ", ") + stranger;
+            planner.refuse(
+                !fits.empty() ? "The header fits more than one table (" + names +
+                                    "). Name the table with --table."
+                : !strangers.empty()
+                    ? "The header fits no table: " +
+                          std::string(strangers.size() == 1 ? "the column " : "the columns ") +
+                          named +
+                          (strangers.size() == 1 ? " is a field of none" : " are fields of none") +
+                          " (line " + std::to_string(csv[0].line()) +
+                          "). Name the table with --table, or leave the column out."
+                    : "The header fits no table: its columns are not all fields of one table. "
+                      "Name the table with --table.");
             return;
         }
         fit = std::move(fits.front());
@@ -440,6 +485,11 @@ void planCsv(Planner& planner, std::string_view contents, std::string_view table
         const std::string line = "line " + std::to_string(row.line());
         if (row.blank())
             continue;
+        // A row of another length than the header has its cells under the wrong columns.
+        if (const std::string why = rowFitRefusal(row, header.size()); !why.empty()) {
+            planner.refuse(table->key + " " + line + ": " + why);
+            continue;
+        }
         if (numberColumn >= row.size()) {
             planner.refuse(table->key + " " + line + ": the row has no number.");
             continue;

@@ -214,8 +214,8 @@ TEST(TableFiles, WholeFileRefusals)
         {"hp,pp\n1,2\n", Format::Csv, "enemies",
          "The file has no \"number\" column: each row must name its record."},
         {"number,frobs\n1,2\n", Format::Csv, "",
-         "The header fits no table: its columns are not all fields of one table. Name the "
-         "table with --table."},
+         "The header fits no table: the column \"frobs\" is a field of none (line 1). Name the "
+         "table with --table, or leave the column out."},
         {"number,type\n1,2\n", Format::Csv, "",
          "The header fits more than one table (enemies, items, battle_actions, npc_config). Name "
          "the "
