@@ -47,6 +47,7 @@ public:
         std::fprintf(stderr, "unexpected message: %s\n", qPrintable(text));
         std::abort();
     }
+    void showInformation(QWidget*, const QString&) override {}
     bool confirm(QWidget*, const QString&) override { return false; }
     EditChoice askAboutEdits(QWidget*, const QString&) override { return EditChoice::Discard; }
     OverwriteChoice askOverwrite(QWidget*, const QString&) override

@@ -121,9 +121,9 @@ void frmDesktop::applyPatch()
         return;
     }
     if (outcome.alreadyApplied) {
-        m_prompts.showError(this, tr("%1 is applied already: the image holds its result. "
-                                     "Nothing was written.")
-                                      .arg(name));
+        m_prompts.showInformation(this, tr("%1 is applied already: the image holds its result. "
+                                           "Nothing was written.")
+                                            .arg(name));
         return;
     }
     if (outcome.game.size() != game.size() || outcome.header != header) {
@@ -139,7 +139,7 @@ void frmDesktop::applyPatch()
         const compare::Comparison comparison = compare::compareImages(
             *before.snapshot,
             compare::ImageSnapshot::fromGame(outcome.game, m_rom->layout(), m_rom->path()));
-        for (const std::string& line : compare::comparisonLines(comparison))
+        for (const std::string& line : compare::comparisonLabelLines(comparison))
             lines.append(QString::fromStdString(line));
     }
     QString summary = tr("Applying %1 changes:").arg(name);

@@ -122,7 +122,9 @@ void frmImageInfo::refresh()
                   .arg(facts.counting.romSize)
                   .arg(facts.expectedRomSize));
     const Checksum stored = facts.counting.stored;
-    m_lblStored->setText(tr("%1, complement %2").arg(hex4(stored.sum), hex4(stored.complement)));
+    m_lblStored->setText(tr("%1, complement %2%3")
+                             .arg(hex4(stored.sum), hex4(stored.complement),
+                                  facts.checksumRight() ? QString() : tr(" (wrong)")));
     m_lblComputed->setText(
         tr("%1, complement %2").arg(hex4(facts.computed.sum), hex4(facts.computed.complement)));
     if (!facts.stale) {

@@ -115,9 +115,13 @@ void frmMain::buildTree()
     QIcon moreIcon;
     moreIcon.addPixmap(m_imageList->pixmap(QStringLiteral("tervik")));
     more->setIcon(0, moreIcon);
+    // A table whose title a window of Encounters bears as well is told apart as the table.
+    const QStringList encounterWindows = {tr("Battle Groups"), tr("Encounter Groups"),
+                                          tr("Encounter Map")};
     for (const tables::TableDescription& table : tables::moreTables()) {
         auto* item = new QTreeWidgetItem(more);
-        item->setText(0, QString::fromStdString(table.title));
+        const QString title = QString::fromStdString(table.title);
+        item->setText(0, encounterWindows.contains(title) ? tr("%1 (table)").arg(title) : title);
         item->setData(0, kKeyRole,
                       QStringLiteral("root|more|") + QString::fromStdString(table.key));
         item->setToolTip(0, QString::fromStdString(table.notes));

@@ -119,8 +119,8 @@ void UsedByPanel::refresh()
         }
         ++inGroup;
         auto* row = new QTreeWidgetItem(group);
-        row->setText(
-            0, QString::fromStdString(links::useWords(use, links::userName(use, read, names))));
+        row->setText(0, QString::fromStdString(
+                            links::useLabelWords(use, links::userName(use, read, names))));
         row->setData(0, kTableRole, QString::fromStdString(use.table));
         row->setData(0, kNumberRole, use.number);
         row->setData(0, kFieldRole, QString::fromStdString(use.field));

@@ -56,6 +56,12 @@ void DialogPrompts::showError(QWidget* parent, const QString& text)
     QMessageBox::critical(parent, QCoreApplication::applicationName(), text);
 }
 
+void DialogPrompts::showInformation(QWidget* parent, const QString& text)
+{
+    const Asking asking(*this);
+    QMessageBox::information(parent, QCoreApplication::applicationName(), text);
+}
+
 bool DialogPrompts::confirm(QWidget* parent, const QString& text)
 {
     const Asking asking(*this);

@@ -39,6 +39,8 @@ public:
     [[nodiscard]] virtual QString chooseReferenceFile(QWidget* parent) = 0;
     // A message that something failed; the user can only acknowledge it.
     virtual void showError(QWidget* parent, const QString& text) = 0;
+    // A message that tells something nothing went wrong with ("applied already").
+    virtual void showInformation(QWidget* parent, const QString& text) = 0;
     // A yes-or-no question whose default answer is No.
     [[nodiscard]] virtual bool confirm(QWidget* parent, const QString& text) = 0;
 
@@ -112,6 +114,7 @@ public:
     QString chooseImageFile(QWidget* parent) override;
     QString chooseReferenceFile(QWidget* parent) override;
     void showError(QWidget* parent, const QString& text) override;
+    void showInformation(QWidget* parent, const QString& text) override;
     bool confirm(QWidget* parent, const QString& text) override;
     EditChoice askAboutEdits(QWidget* parent, const QString& text) override;
     RecoveryChoice askRecovery(QWidget* parent, const QString& text) override;

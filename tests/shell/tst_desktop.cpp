@@ -302,7 +302,8 @@ void tst_Desktop::treeHasItsNodes()
     QCOMPARE(more->child(0)->text(0), QStringLiteral("Battle Actions"));
     QCOMPARE(more->child(0)->data(0, Qt::UserRole).toString(),
              QStringLiteral("root|more|battle_actions"));
-    QCOMPARE(more->child(11)->text(0), QStringLiteral("Battle Groups"));
+    // Told apart from the Encounters window of the same name.
+    QCOMPARE(more->child(11)->text(0), QStringLiteral("Battle Groups (table)"));
     // "Encounters" after "More Tables", with its three windows.
     QTreeWidgetItem* encounters = root->child(5);
     QCOMPARE(encounters->text(0), QStringLiteral("Encounters"));

@@ -265,7 +265,7 @@ void tst_DesktopProgram::imageInformationAndFixChecksum()
     QCOMPARE(child<QLabel>(info, QStringLiteral("lblHeader"))->text(),
              QStringLiteral("yes, 512 bytes"));
     QCOMPARE(child<QLabel>(info, QStringLiteral("lblStoredChecksum"))->text(),
-             QStringLiteral("EDCB, complement 1234"));
+             QStringLiteral("EDCB, complement 1234 (wrong)"));
     QCOMPARE(child<QLabel>(info, QStringLiteral("lblComputedChecksum"))->text(),
              QStringLiteral("%1, complement %2")
                  .arg(expected, 4, 16, QLatin1Char('0'))
@@ -546,13 +546,16 @@ void tst_DesktopProgram::aPatchIsCreatedAndAppliedFromTheFileMenu()
     f.prompts.answerYes = true;
     action(f, "mnuApplyPatch")->trigger();
     QVERIFY2(f.prompts.errors.isEmpty(), qPrintable(f.prompts.errors.join(u'\n')));
-    QCOMPARE(f.prompts.shownChanges, QStringList{QStringLiteral("enemies 1 \"\": hp 0 -> 300")});
+    // In the words of the windows: the table's title and the field's label.
+    QCOMPARE(f.prompts.shownChanges, QStringList{QStringLiteral("Enemies 1 \"\": HP 0 -> 300")});
     QVERIFY(target.bytes() == hack.bytes());
     // Applied again: said so, nothing written.
     f.prompts.files.enqueue(patchPath);
     action(f, "mnuApplyPatch")->trigger();
-    QCOMPARE(f.prompts.errors.size(), 1);
-    QVERIFY(f.prompts.errors[0].contains(QStringLiteral("applied already")));
+    // Information, not an error.
+    QVERIFY(f.prompts.errors.isEmpty());
+    QCOMPARE(f.prompts.informations.size(), 1);
+    QVERIFY(f.prompts.informations[0].contains(QStringLiteral("applied already")));
     action(f, "mnuUndo")->trigger(); // one step
     QVERIFY(target.bytes() == clean.bytes());
     QSettings().remove(QStringLiteral("patch/cleanImage"));

@@ -99,17 +99,17 @@ void tst_Links::usedByListsEveryUseAndOpensIt()
     QVERIFY(child<QTreeWidget>(items, QStringLiteral("lstUsedBy"))->isVisible());
     child<QComboBox>(items, QStringLiteral("cbItem"))->setCurrentIndex(4); // item 5
     QCOMPARE(rows(items),
-             (QStringList{QStringLiteral("Enemies (2)"), QStringLiteral("  enemies 2: item"),
-                          QStringLiteral("  enemies 3: item"), QStringLiteral("Stores (1)"),
-                          QStringLiteral("  stores 4 Onett Burger Shop: slot 2"),
+             (QStringList{QStringLiteral("Enemies (2)"), QStringLiteral("  Enemies 2: Item"),
+                          QStringLiteral("  Enemies 3: Item"), QStringLiteral("Stores (1)"),
+                          QStringLiteral("  Stores 4 Onett Burger Shop: Slot 2"),
                           QStringLiteral("Starting Stats (1)"),
-                          QStringLiteral("  initial_stats 1 Ness: items 3")}));
+                          QStringLiteral("  Starting Stats 1 Ness: Items 3")}));
     // Item 6: nothing uses it.
     child<QComboBox>(items, QStringLiteral("cbItem"))->setCurrentIndex(5);
     QCOMPARE(rows(items), QStringList{QStringLiteral("Nothing uses this record.")});
     child<QComboBox>(items, QStringLiteral("cbItem"))->setCurrentIndex(4);
     // A double click (itemActivated) opens the enemy editor on enemy 2, the focus on its item.
-    QTreeWidgetItem* use = row(items, QStringLiteral("enemies 2: item"));
+    QTreeWidgetItem* use = row(items, QStringLiteral("Enemies 2: Item"));
     QVERIFY(use);
     auto* list = child<QTreeWidget>(items, QStringLiteral("lstUsedBy"));
     emit list->itemActivated(use, 0);
@@ -176,10 +176,10 @@ void tst_Links::theListsFollowAnApplyAndItsUndo()
     QTest::mouseClick(child<QPushButton>(enemies, QStringLiteral("cmdApply")), Qt::LeftButton);
     QVERIFY(m_desktop->prompts.errors.isEmpty());
     QCOMPARE(rows(items).front(), QStringLiteral("Enemies (1)"));
-    QVERIFY(!row(items, QStringLiteral("enemies 2: item")));
+    QVERIFY(!row(items, QStringLiteral("Enemies 2: Item")));
     child<QComboBox>(items, QStringLiteral("cbItem"))->setCurrentIndex(5); // item 6
     QCOMPARE(rows(items),
-             (QStringList{QStringLiteral("Enemies (1)"), QStringLiteral("  enemies 2: item")}));
+             (QStringList{QStringLiteral("Enemies (1)"), QStringLiteral("  Enemies 2: Item")}));
     m_desktop->desktop->undo();
     QCOMPARE(rows(items), QStringList{QStringLiteral("Nothing uses this record.")});
     child<QComboBox>(items, QStringLiteral("cbItem"))->setCurrentIndex(4);
@@ -229,11 +229,11 @@ void tst_Links::theEncounterWindowsLinkBothWays()
     child<QPushButton>(groups, QStringLiteral("cmdUsedBy"))->click();
     child<QComboBox>(groups, QStringLiteral("cbGroup"))->setCurrentIndex(1);
     QCOMPARE(rows(groups), (QStringList{QStringLiteral("Battle Backgrounds (1)"),
-                                        QStringLiteral("  battle_bg_layers 1: record"),
+                                        QStringLiteral("  Battle Backgrounds 1: the record"),
                                         QStringLiteral("Encounter Groups (1)"),
-                                        QStringLiteral("  encounter_groups 1: list A")}));
+                                        QStringLiteral("  Encounter Groups 1: List A")}));
     emit child<QTreeWidget>(groups, QStringLiteral("lstUsedBy"))
-        ->itemActivated(row(groups, QStringLiteral("encounter_groups 1: list A")), 0);
+        ->itemActivated(row(groups, QStringLiteral("Encounter Groups 1: List A")), 0);
     QWidget* encounter =
         m_desktop->desktop->editorWindow(QStringLiteral("root|encounters|encounter_groups"));
     QVERIFY(encounter);

@@ -21,6 +21,7 @@ public:
     }
     QString chooseReferenceFile(QWidget* parent) override { return chooseImageFile(parent); }
     void showError(QWidget*, const QString& text) override { errors.append(text); }
+    void showInformation(QWidget*, const QString& text) override { informations.append(text); }
     bool confirm(QWidget*, const QString& text) override
     {
         questions.append(text);
@@ -99,6 +100,7 @@ public:
     bool answerYes = false;
     int fileDialogs = 0;
     QStringList errors;
+    QStringList informations;
     QStringList questions;
 };
 

@@ -107,6 +107,31 @@ std::string changeLine(const Change& change)
            "\": " + change.field->key + " " + change.reference + " -> " + change.image;
 }
 
+std::string changeLabelLine(const Change& change)
+{
+    const std::string& label =
+        change.field->label.empty() ? change.field->key : change.field->label;
+    return change.table->title + " " + std::to_string(change.number) + " \"" + change.name +
+           "\": " + label + " " + change.reference + " -> " + change.image;
+}
+
+std::vector<std::string> comparisonLabelLines(const Comparison& comparison)
+{
+    std::vector<std::string> lines;
+    for (const Change& change : comparison.changes)
+        lines.push_back(changeLabelLine(change));
+    for (const encounters::EncounterChange& change : comparison.encounterChanges) {
+        std::string line = change.line();
+        line.replace(0, change.set.size(), encounters::setTitle(change.set));
+        lines.push_back(std::move(line));
+    }
+    if (comparison.checksum)
+        lines.push_back(checksumLine(comparison));
+    if (comparison.otherBytes > 0)
+        lines.push_back(otherBytesLine(comparison.otherBytes));
+    return lines;
+}
+
 std::string checksumLine(const Comparison& comparison)
 {
     if (!comparison.checksum)

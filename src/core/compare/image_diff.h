@@ -50,6 +50,11 @@ struct Comparison
 
 // `enemies 1 "Insane Cultist": hp 94 -> 120`
 [[nodiscard]] std::string changeLine(const Change& change);
+// The same in the words of the windows, by the table's title and the field's label:
+// `Enemies 1 "Insane Cultist": HP 94 -> 120`.
+[[nodiscard]] std::string changeLabelLine(const Change& change);
+// Every line of a comparison in those words.
+[[nodiscard]] std::vector<std::string> comparisonLabelLines(const Comparison& comparison);
 // `the image's checksum: 97B3 -> A2CD`
 [[nodiscard]] std::string checksumLine(const Comparison& comparison);
 // `3 bytes differ outside the tables`

@@ -4,6 +4,7 @@
 #include "core/encounters/encounter_data.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <set>
 
@@ -378,6 +379,29 @@ std::string userName(const Use& use, const LinkIndex::Reader& read, const tables
     if (!read(t->recordPosition(use.number), record))
         return {};
     return t->recordName(use.number, record, names);
+}
+
+std::string useLabelWords(const Use& use, const std::string& name)
+{
+    std::string title;
+    std::string field = use.field;
+    if (const TableDescription* t = tables::findTable(use.table)) {
+        title = t->title;
+        if (const tables::Field* f = t->findField(use.field); f && !f->label.empty())
+            field = f->label;
+        else if (use.field == "record")
+            field = "the record";
+    } else {
+        title = encounters::setTitle(use.table);
+        if (title.empty())
+            title = use.table;
+        if (!field.empty())
+            field[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(field[0])));
+    }
+    std::string words = title + " " + std::to_string(use.number);
+    if (!name.empty())
+        words += " " + name;
+    return words + ": " + field;
 }
 
 std::string useWords(const Use& use, const std::string& name)

@@ -77,6 +77,9 @@ inline constexpr const char* kScriptsNote =
 
 // "enemies 31 Spiteful Crow: item", with the record's name as the image shows it.
 [[nodiscard]] std::string useWords(const Use& use, const std::string& name);
+// The same in the words of the windows: the table's title and the field's label ("Enemies 31
+// Spiteful Crow: Item", "Battle Backgrounds 54: the record").
+[[nodiscard]] std::string useLabelWords(const Use& use, const std::string& name);
 // The name of a use's record, read from the image ("Spiteful Crow"; "column 3, row 4").
 [[nodiscard]] std::string userName(const Use& use, const LinkIndex::Reader& read,
                                    const tables::NameLists& names);

@@ -203,10 +203,12 @@ Read readBps(std::vector<Byte> bytes)
         written += length;
         ++p.actions;
     }
+    // Fewer bytes than the result has: the end of the patch is missing.
     if (written != p.targetSize)
-        return Read{std::nullopt, "its actions make " + std::to_string(written) +
-                                      " bytes where it says the result has " +
-                                      std::to_string(p.targetSize)};
+        return Read{std::nullopt, "the patch is cut short: its actions make " +
+                                      std::to_string(written) + " of the " +
+                                      std::to_string(p.targetSize) +
+                                      " bytes it says the result has"};
     p.sourceCrc = wordAt(bytes, footer);
     p.targetCrc = wordAt(bytes, footer + 4);
     p.patchCrc = wordAt(bytes, footer + 8);

@@ -40,6 +40,25 @@ QStringList battleGroupRows(const EncounterImage& image)
 
 QStringList encounterGroupRows(const EncounterImage& image)
 {
+    // Who can be met there, by the battle groups a list can start, then how often.
+    const auto whoOf = [&image](const std::vector<encounters::Weighted>& list) {
+        QStringList who;
+        for (const encounters::Weighted& w : list) {
+            if (w.weight == 0)
+                continue; // never chosen
+            const bool readable =
+                w.group < image.lists.size() && image.lists[w.group].damage.empty();
+            const QString members = readable ? QString::fromStdString(encounters::memberWords(
+                                                   image.lists[w.group].members, image.enemyNames))
+                                             : QStringLiteral("battle group %1").arg(w.group);
+            if (!who.contains(members))
+                who.append(members);
+        }
+        QString text = who.join(QStringLiteral(" / "));
+        if (text.size() > 70)
+            text = text.left(69) + QChar(0x2026);
+        return text;
+    };
     QStringList rows;
     for (const encounters::EncounterGroup& e : image.groups) {
         QString row = QStringLiteral("%1: ").arg(e.number, 3, 10, QLatin1Char('0'));
@@ -48,10 +67,15 @@ QStringList encounterGroupRows(const EncounterImage& image)
         else if (e.chance == 0 && e.alternativeChance == 0)
             row += QStringLiteral("no encounters");
         else {
-            row += QStringLiteral("%1%").arg(e.chance);
+            QStringList parts;
+            if (e.chance != 0)
+                parts.append(QStringLiteral("%1 (%2%)").arg(whoOf(e.listA)).arg(e.chance));
             if (e.alternativeChance != 0)
-                row +=
-                    QStringLiteral(", %1% while flag %2").arg(e.alternativeChance).arg(e.eventFlag);
+                parts.append(QStringLiteral("%1 (%2% while flag %3)")
+                                 .arg(whoOf(e.listB))
+                                 .arg(e.alternativeChance)
+                                 .arg(e.eventFlag));
+            row += parts.join(QStringLiteral("; "));
         }
         rows.append(row);
     }

@@ -34,7 +34,8 @@ struct EncounterImage
 
 // "012: 2 x Spiteful Crow, Insane Cultist" for every battle group.
 [[nodiscard]] QStringList battleGroupRows(const EncounterImage& image);
-// "005: 10%, 30% while flag 105" for every encounter group.
+// "005: Spiteful Crow x2 / Insane Cultist (10%); Runaway Dog (30% while flag 105)" for every
+// encounter group: who can be met, then how often.
 [[nodiscard]] QStringList encounterGroupRows(const EncounterImage& image);
 // "1: Insane Cultist" for enemies 1 to 230: row k - 1 is enemy k.
 [[nodiscard]] QStringList enemyChoiceRows(const EncounterImage& image);

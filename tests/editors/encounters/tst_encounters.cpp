@@ -292,7 +292,10 @@ void tst_Encounters::encounterGroupEditsAndRefusals()
     open("encounter_groups");
     auto* chooser = control<QComboBox>("cbEncounter");
     QCOMPARE(chooser->count(), encounters::kEncounterGroupCount);
-    QCOMPARE(chooser->itemText(1), QStringLiteral("001: 20%, 30% while flag 7"));
+    QCOMPARE(
+        chooser->itemText(1),
+        QStringLiteral("001: 2 x Spiteful Crow, enemy 8, 3 x enemy 9, enemy 230 / Insane Cultist "
+                       "(20%); battle group 3 (30% while flag 7)"));
     chooser->setCurrentIndex(1);
     QCOMPARE(control<QLabel>("lblSumA")->text(), QStringLiteral("Weights: 8 of 8"));
     QCOMPARE(control<QTableWidget>("grdListA")->rowCount(), 2);
@@ -325,7 +328,10 @@ void tst_Encounters::encounterGroupEditsAndRefusals()
              qPrintable(m_desktop->prompts.errors.join(QLatin1Char(10))));
     QCOMPARE(changedSince(original),
              (std::vector<std::int32_t>{EncounterFixture::at(m_fixture->groupB + 2).value()}));
-    QCOMPARE(chooser->itemText(1), QStringLiteral("001: 25%, 30% while flag 7"));
+    QCOMPARE(
+        chooser->itemText(1),
+        QStringLiteral("001: 2 x Spiteful Crow, enemy 8, 3 x enemy 9, enemy 230 / Insane Cultist "
+                       "(25%); battle group 3 (30% while flag 7)"));
     // A list in the room the group owns: list A down to one entry of weight 8.
     control<QTableWidget>("grdListA")->setCurrentCell(1, 0);
     click("cmdRemoveA");
