@@ -48,6 +48,7 @@ public:
         std::abort();
     }
     void showInformation(QWidget*, const QString&) override {}
+    QString choosePictureFile(QWidget*) override { return QString(); }
     bool confirm(QWidget*, const QString&) override { return false; }
     EditChoice askAboutEdits(QWidget*, const QString&) override { return EditChoice::Discard; }
     OverwriteChoice askOverwrite(QWidget*, const QString&) override

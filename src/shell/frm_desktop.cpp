@@ -90,6 +90,7 @@ frmDesktop::frmDesktop(UserPrompts& prompts, QWidget* parent)
     m_closeAction->setObjectName(QStringLiteral("mnuClose"));
     // Ctrl+C closes the image; a focused text box keeps Ctrl+C for copying.
     m_closeAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    m_closeAction->setEnabled(false); // until an image is open
 
     m_compareAction = fileMenu->addAction(tr("Compare With..."));
     m_compareAction->setObjectName(QStringLiteral("mnuCompare"));
@@ -106,6 +107,15 @@ frmDesktop::frmDesktop(UserPrompts& prompts, QWidget* parent)
     m_applyPatchAction->setObjectName(QStringLiteral("mnuApplyPatch"));
     connect(m_createPatchAction, &QAction::triggered, this, &frmDesktop::createPatch);
     connect(m_applyPatchAction, &QAction::triggered, this, &frmDesktop::applyPatch);
+    m_savePictureAction = fileMenu->addAction(tr("Save Picture..."));
+    m_savePictureAction->setObjectName(QStringLiteral("mnuSavePicture"));
+    m_savePictureAction->setToolTip(tr("The Encounter Map on show as a PNG picture"));
+    m_savePictureAction->setEnabled(false);
+    connect(m_savePictureAction, &QAction::triggered, this, &frmDesktop::savePicture);
+    // Only while the Encounter Map is the window on show.
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        m_savePictureAction->setEnabled(sub && qobject_cast<frmEncounterMap*>(sub->widget()));
+    });
     fileMenu->addSeparator();
     m_infoAction = fileMenu->addAction(tr("Image Information..."));
     m_infoAction->setObjectName(QStringLiteral("mnuInfo"));
@@ -202,6 +212,31 @@ void frmDesktop::quitWhenAnswered()
     }
     m_quitWaiting = false;
     close();
+}
+
+void frmDesktop::savePicture()
+{
+    QMdiSubWindow* sub = m_mdiArea->activeSubWindow();
+    auto* map = sub ? qobject_cast<frmEncounterMap*>(sub->widget()) : nullptr;
+    if (!map || !m_rom)
+        return;
+    const QString path = m_prompts.choosePictureFile(this);
+    if (path.isEmpty())
+        return;
+    std::string why;
+    const std::vector<Byte> png = map->pictureFile(why);
+    // The save dialog asked before replacing a file; the image is never written over.
+    if (why.empty())
+        why = files::writeNewFile(QFile::encodeName(path).toStdString(), png,
+                                  files::OutputRules{true, {m_rom->path()}});
+    if (!why.empty()) {
+        m_prompts.showError(this, tr("Could not write %1: %2. Nothing was written.")
+                                      .arg(path, QString::fromLocal8Bit(why)));
+        return;
+    }
+    statusBar()->showMessage(tr("Wrote %1: the Encounter Map at %2 pixels a cell")
+                                 .arg(QFileInfo(path).fileName())
+                                 .arg(map->view()->zoom()));
 }
 
 bool frmDesktop::settleAllEdits()
@@ -359,6 +394,24 @@ void frmDesktop::revertTo(quint64 id)
 {
     if (!m_history)
         return;
+    // Asked first, naming what it would write: the records whose bytes change.
+    const history::ImageHistory::RevertPlan plan = m_history->planRevert(*m_rom, id);
+    if (plan.status.ok()) {
+        if (plan.step.spans.empty()) {
+            statusBar()->showMessage(
+                tr("Nothing to revert: the image holds what it held before that step."));
+            return;
+        }
+        const history::StepWords words =
+            history::describeStep(plan.step, *m_rom, history::currentNames(*m_rom));
+        if (!m_prompts.confirm(
+                this, tr("Revert to before step %1? It writes %2, as one step that Undo takes "
+                         "back:\n\n%3")
+                          .arg(id)
+                          .arg(QString::fromStdString(words.subject()),
+                               QString::fromStdString(words.summary(20)))))
+            return;
+    }
     const RomStatus status = m_history->revertTo(*m_rom, id);
     if (!status.ok()) {
         if (status.isReplaced())
@@ -458,6 +511,7 @@ bool frmDesktop::openRomFile(const std::string& filePath)
 
     showTree();
     m_compareAction->setEnabled(true);
+    m_closeAction->setEnabled(true);
     updateEditMenu();
     addRecent(filePath);
     m_prompts.setStartFolder(QFileInfo(path).absolutePath());
@@ -594,6 +648,8 @@ void frmDesktop::closeImage()
     rememberPosition(m_tree.data());
     delete m_tree.data();
     m_compareAction->setEnabled(false);
+    m_closeAction->setEnabled(false);
+    m_savePictureAction->setEnabled(false);
     m_rom->setJournal(nullptr);
     m_history.reset();
     m_events.reset();
@@ -1187,6 +1243,15 @@ QMdiSubWindow* frmDesktop::host(QWidget* window, QSize size, WindowBorder border
         sub->setFixedSize(sub->size());
     sub->move(position);
     sub->show();
+    // A window never opens smaller than its controls ask for.
+    const QSize shortBy = (window->minimumSizeHint() - window->size()).expandedTo(QSize(0, 0));
+    if (!shortBy.isNull()) {
+        const QSize grown = sub->size() + shortBy;
+        if (border != WindowBorder::Sizable)
+            sub->setFixedSize(grown);
+        else
+            sub->resize(grown);
+    }
     m_mdiArea->setActiveSubWindow(sub);
     return sub;
 }

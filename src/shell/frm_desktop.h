@@ -86,6 +86,8 @@ public:
     void redo();
     void revertTo(quint64 id);
     [[nodiscard]] history::ImageHistory* imageHistory() const { return m_history.get(); }
+    // The open image's events and links; null while no image is open.
+    [[nodiscard]] ImageEvents* imageEvents() const { return m_events.get(); }
     [[nodiscard]] QWidget* historyWindow() const;
     void showHistory();
 
@@ -128,6 +130,8 @@ private:
     void updateEditMenu();
     // Asks each editor with unapplied edits; false when one of the answers was Cancel.
     bool settleAllEdits();
+    // File > Save Picture...: the Encounter Map on show as the PNG tervik-cli map writes.
+    void savePicture();
     // Closes the window once no question is open any more.
     void quitWhenAnswered();
     void closeImage();
@@ -157,6 +161,7 @@ private:
     QAction* m_importAction;
     QAction* m_createPatchAction;
     QAction* m_applyPatchAction;
+    QAction* m_savePictureAction = nullptr;
     QAction* m_infoAction;
     QAction* m_playAction;
     QMenu* m_recentMenu;

@@ -150,6 +150,12 @@ frmHistory::frmHistory(RomFile& rom, history::ImageHistory& history, QWidget* pa
     m_lstHistory->setUniformRowHeights(true);
     m_lstHistory->setAlternatingRowColors(true);
     m_lstHistory->setModel(m_model);
+    // The short columns as wide as their text; the changes take the rest.
+    QHeaderView* header = m_lstHistory->header();
+    header->setStretchLastSection(true);
+    for (const int column : {HistoryModel::TimeColumn, HistoryModel::WhatColumn,
+                             HistoryModel::TableColumn, HistoryModel::RecordColumn})
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     copyRowsOnCtrlC(m_lstHistory);
     layout->addWidget(m_lstHistory, 1);
     auto* buttons = new QHBoxLayout;

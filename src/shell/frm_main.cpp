@@ -3,6 +3,7 @@
 #include "core/tables/field.h"
 #include "shell/shell_art.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -10,9 +11,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTreeWidget>
+
 #include <QVBoxLayout>
+#include <functional>
 
 namespace tervik {
 
@@ -139,6 +143,20 @@ void frmMain::buildTree()
         item->setData(0, kKeyRole, QStringLiteral("root|encounters|") + QLatin1String(key));
     }
     root->setExpanded(true);
+    // Every title whole: the tree is at least as wide as its widest node at its depth.
+    m_tree->setTextElideMode(Qt::ElideNone);
+    m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    int widest = 0;
+    const QFontMetrics metrics(m_tree->font());
+    std::function<void(QTreeWidgetItem*, int)> measure = [&](QTreeWidgetItem* item, int depth) {
+        widest = std::max(widest, depth * m_tree->indentation() + m_tree->iconSize().width() + 8 +
+                                      metrics.horizontalAdvance(item->text(0)));
+        for (int k = 0; k < item->childCount(); ++k)
+            measure(item->child(k), depth + 1);
+    };
+    measure(root, 1);
+    m_tree->setMinimumWidth(widest + 2 * m_tree->frameWidth() +
+                            m_tree->verticalScrollBar()->sizeHint().width());
 }
 
 void frmMain::setImageDescription(const QString& text)

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -84,15 +85,26 @@ frmSettings::frmSettings(QWidget* parent)
     buttons->addStretch(1);
     m_cmdSave->setObjectName(QStringLiteral("cmdSave"));
     buttons->addWidget(m_cmdSave);
+    auto* cancel = new QPushButton(tr("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    buttons->addWidget(cancel);
     layout->addLayout(buttons);
-    connect(m_cmdSave, &QPushButton::clicked, this, [this] {
-        QSettings().setValue(kEmulatorKey, m_txtEmulator->text().trimmed());
-        setCleanImage(m_txtCleanImage->text().trimmed());
+    const auto closeWindow = [this] {
         if (QWidget* frame = parentWidget())
             frame->close();
         else
             close();
+    };
+    connect(m_cmdSave, &QPushButton::clicked, this, [this, closeWindow] {
+        QSettings().setValue(kEmulatorKey, m_txtEmulator->text().trimmed());
+        setCleanImage(m_txtCleanImage->text().trimmed());
+        closeWindow();
     });
+    // Cancel and Escape close the window and keep the settings as they were.
+    connect(cancel, &QPushButton::clicked, this, closeWindow);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, closeWindow);
 }
 
 } // namespace tervik

@@ -216,6 +216,20 @@ QString DialogPrompts::choosePatchToApply(QWidget* parent)
     return dialog.selectedFiles().constFirst();
 }
 
+QString DialogPrompts::choosePictureFile(QWidget* parent)
+{
+    const Asking asking(*this);
+    QFileDialog dialog(parent, tr("Save Picture"));
+    dialog.setObjectName(QStringLiteral("cdSavePicture"));
+    dialog.setNameFilter(QStringLiteral("PNG pictures (*.png)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("png"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
 int DialogPrompts::chooseTable(QWidget* parent, const QString& question, const QStringList& tables)
 {
     const Asking asking(*this);

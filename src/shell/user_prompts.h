@@ -92,6 +92,8 @@ public:
     // open dialog of "Apply Patch..." (.bps, .ips, .ebp, all files); empty when cancelled.
     [[nodiscard]] virtual QString choosePatchToCreate(QWidget* parent) = 0;
     [[nodiscard]] virtual QString choosePatchToApply(QWidget* parent) = 0;
+    // The save dialog of "Save Picture..." ("PNG pictures (*.png)"); empty when cancelled.
+    [[nodiscard]] virtual QString choosePictureFile(QWidget* parent) = 0;
     // Which of these tables; -1 when cancelled.
     [[nodiscard]] virtual int chooseTable(QWidget* parent, const QString& question,
                                           const QStringList& tables) = 0;
@@ -124,6 +126,7 @@ public:
     QString chooseImportFile(QWidget* parent) override;
     QString choosePatchToCreate(QWidget* parent) override;
     QString choosePatchToApply(QWidget* parent) override;
+    QString choosePictureFile(QWidget* parent) override;
     int chooseTable(QWidget* parent, const QString& question, const QStringList& tables) override;
     bool confirmChanges(QWidget* parent, const QString& summary, const QStringList& changes,
                         const QStringList& ignoredColumns) override;

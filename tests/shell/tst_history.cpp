@@ -160,6 +160,14 @@ void tst_History::theHistoryListsEveryStepAndRevertsToBeforeOne()
     QCOMPARE(cell(2, 4), QStringLiteral("hp 0 -> 5"));
 
     list->setCurrentIndex(rows->index(1, 0)); // the second apply: it and the later one go
+    // Asked first, naming what it writes; No writes nothing.
+    QTest::mouseClick(child<QPushButton>(window, QStringLiteral("cmdRevert")), Qt::LeftButton);
+    QVERIFY(m_desktop->prompts.questions.last().startsWith(
+        QStringLiteral("Revert to before step 2? It writes Enemies 1 Enemy1")));
+    QVERIFY2(m_desktop->prompts.questions.last().contains(QStringLiteral("hp 7 -> 5")),
+             qPrintable(m_desktop->prompts.questions.last()));
+    QCOMPARE(m_image->at(kEnemy1Hp), Byte{7});
+    m_desktop->prompts.answerYes = true;
     QTest::mouseClick(child<QPushButton>(window, QStringLiteral("cmdRevert")), Qt::LeftButton);
     QVERIFY(m_desktop->prompts.errors.isEmpty());
     QCOMPARE(m_image->at(kEnemy1Hp), Byte{5});

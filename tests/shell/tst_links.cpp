@@ -1,6 +1,7 @@
 #include "core/tables/field.h"
 #include "editors/items/frm_items.h"
 #include "encounter_fixture.h"
+#include "shell/image_events.h"
 #include "window_test.h"
 
 #include <QAction>
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
@@ -32,6 +34,8 @@ private slots:
     void unusedOnlyHidesTheItemsSomethingUses();
     void theTableWindowHasItsUsedByToo();
     void theEncounterWindowsLinkBothWays();
+    void thePanelShowsTheRecordOnShow();
+    void aWindowOpenedWithThePanelHasRoomForBoth();
 
 private:
     void put(const char* table, int number, const char* field, std::uint32_t value);
@@ -250,6 +254,71 @@ void tst_Links::theEncounterWindowsLinkBothWays()
     QWidget* enemies = m_desktop->desktop->editorWindow(QStringLiteral("root|enemies"));
     QVERIFY(enemies);
     QCOMPARE(child<QComboBox>(enemies, QStringLiteral("cbEnemy"))->currentIndex(), 6);
+}
+
+// With the panel on when a window opens, it lists the record on show at once, and follows every
+// pick and Go To: the heading counts the uses of the record the form shows, never the one before.
+void tst_Links::thePanelShowsTheRecordOnShow()
+{
+    QSettings().setValue(QStringLiteral("usedBy/shown"), true);
+    const links::LinkIndex& index = m_desktop->desktop->imageEvents()->links();
+    const auto heading = [](QWidget* window) {
+        return child<QTreeWidget>(window, QStringLiteral("lstUsedBy"))->headerItem()->text(0);
+    };
+    const auto usedIn = [](std::size_t count) {
+        return count == 1 ? QStringLiteral("Used in 1 place")
+                          : QStringLiteral("Used in %1 places").arg(count);
+    };
+    QWidget* enemies = m_desktop->openEditor(QStringLiteral("root|enemies"));
+    QVERIFY(enemies);
+    QCOMPARE(heading(enemies), usedIn(index.countOf("enemies", 1)));
+    QVERIFY(!rows(enemies).isEmpty());
+    auto* chooser = child<QComboBox>(enemies, QStringLiteral("cbEnemy"));
+    for (const int enemy : {7, 5, 2, 7}) {
+        chooser->setCurrentIndex(enemy - 1);
+        QCOMPARE(heading(enemies), usedIn(index.countOf("enemies", enemy)));
+    }
+    emit m_desktop->desktop->imageEvents()->recordRequested(QStringLiteral("enemies"), 9, {});
+    QCOMPARE(chooser->currentIndex(), 8);
+    QCOMPARE(heading(enemies), usedIn(index.countOf("enemies", 9)));
+    for (const auto& [key, table, number] :
+         {std::tuple{"root|items", "items", 1}, std::tuple{"root|stores", "stores", 1},
+          std::tuple{"root|encounters|battle_groups", "battle_entries", 0}}) {
+        QWidget* window = m_desktop->openEditor(QString::fromLatin1(key));
+        QVERIFY(window);
+        const std::size_t count = index.countOf(table, number);
+        QCOMPARE(heading(window), usedIn(count));
+        if (count == 0)
+            QCOMPARE(rows(window), QStringList{QStringLiteral("Nothing uses this record.")});
+        else
+            QVERIFY(!rows(window).isEmpty());
+    }
+    QSettings().remove(QStringLiteral("usedBy/shown"));
+}
+
+// Items and Stores opened with the panel on: every control has the room it asks for, also when
+// the window opens through Go To.
+void tst_Links::aWindowOpenedWithThePanelHasRoomForBoth()
+{
+    QSettings().setValue(QStringLiteral("usedBy/shown"), true);
+    QWidget* items = m_desktop->openEditor(QStringLiteral("root|items"));
+    emit m_desktop->desktop->imageEvents()->recordRequested(QStringLiteral("stores"), 4, {});
+    QWidget* stores = m_desktop->desktop->editorWindow(QStringLiteral("root|stores"));
+    for (QWidget* window : {items, stores}) {
+        QVERIFY(window);
+        for (QWidget* control : window->findChildren<QWidget*>()) {
+            if (!control->isVisible() ||
+                !(qobject_cast<QLineEdit*>(control) || qobject_cast<QComboBox*>(control) ||
+                  qobject_cast<QCheckBox*>(control) || qobject_cast<QPushButton*>(control)))
+                continue;
+            QVERIFY2(control->height() >= control->minimumSizeHint().height(),
+                     qPrintable(control->objectName() +
+                                QStringLiteral(" is %1 pixels tall").arg(control->height())));
+        }
+        QVERIFY(child<QTreeWidget>(window, QStringLiteral("lstUsedBy"))->isVisible());
+    }
+    QVERIFY(child<QCheckBox>(items, QStringLiteral("chkUnused"))->isVisible());
+    QSettings().remove(QStringLiteral("usedBy/shown"));
 }
 
 QTEST_MAIN(tst_Links)

@@ -8,8 +8,17 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <optional>
+
 using namespace tervik;
 using namespace tervik::testing;
+
+namespace {
+// Apply chosen at the question, and the apply fails, by each way an apply can fail.
+constexpr int kRefusedValue = 100;
+constexpr int kOtherProgram = 101;
+constexpr int kFailedWrite = 102;
+} // namespace
 
 class tst_Picks : public EditorTestBase
 {
@@ -44,6 +53,9 @@ void tst_Picks::aPickWithEditsAsksFirst_data()
         {"root|enemies", "enemies", 2, "cbGfxEnemies", "movement", "12"},
         {"root|items", "items", -1, "cbItem", "cost", "777"},
         {"root|stores", "stores", -1, "cmbstores", "slot_1", "5"},
+        // A table of tables.json names no control: the window's own name of it.
+        {"root|encounters|battle_groups", "battle_entries", -1, "cbGroup",
+         "run_away_flag:txtRunAwayFlag", "7"},
     };
     const struct
     {
@@ -59,6 +71,19 @@ void tst_Picks::aPickWithEditsAsksFirst_data()
                 << QString::fromLatin1(c.chooser) << QString::fromLatin1(c.field)
                 << QString::fromLatin1(c.value) << int(a.choice);
         }
+        // Apply chosen, and the apply fails: nothing written, the chooser back on the record on
+        // show, the edits still there and marked.
+        for (const auto& [name, failure] :
+             {std::pair{"a value out of range", kRefusedValue},
+              std::pair{"Cancel at another program's change", kOtherProgram},
+              std::pair{"a failed write", kFailedWrite}}) {
+            if (failure == kRefusedValue && QLatin1String(c.table) == QLatin1String("stores"))
+                continue; // a list holds no value out of range
+            QTest::addRow("%s %s, Apply refused by %s", c.chooser, c.field, name)
+                << QString::fromLatin1(c.editor) << QString::fromLatin1(c.table) << c.page
+                << QString::fromLatin1(c.chooser) << QString::fromLatin1(c.field)
+                << QString::fromLatin1(c.value) << failure;
+        }
     }
 }
 
@@ -71,13 +96,19 @@ void tst_Picks::aPickWithEditsAsksFirst()
     QFETCH(QString, field);
     QFETCH(QString, value);
     QFETCH(int, answer);
-    const auto choice = static_cast<UserPrompts::EditChoice>(answer);
+    const bool failing = answer >= kRefusedValue;
+    const auto choice =
+        failing ? UserPrompts::EditChoice::Apply : static_cast<UserPrompts::EditChoice>(answer);
+    if (answer == kRefusedValue)
+        value = QStringLiteral("x1");
     openEditorOn(editor);
     if (page >= 0)
         control<QTabWidget>("strpMain")->setCurrentIndex(page);
     const tables::TableDescription& description = *tables::findTable(table.toStdString());
-    const tables::Field& f = description.field(field.toStdString());
-    const QByteArray name = QByteArray::fromStdString(f.control);
+    const QStringList fieldAndControl = field.split(QLatin1Char(':'));
+    const tables::Field& f = description.field(fieldAndControl.front().toStdString());
+    const QByteArray name = fieldAndControl.size() > 1 ? fieldAndControl.back().toLatin1()
+                                                       : QByteArray::fromStdString(f.control);
     auto* list = control<QComboBox>(chooser.toLatin1().constData());
     QCOMPARE(list->currentIndex(), 0);
 
@@ -96,6 +127,36 @@ void tst_Picks::aPickWithEditsAsksFirst()
         control<QComboBox>(name.constData())->setCurrentIndex(value.toInt());
 
     m_desktop->prompts.editAnswers.enqueue(choice);
+    if (failing) {
+        std::vector<Byte> now = before;
+        if (answer == kOtherProgram) {
+            // Another program writes the field in the file meanwhile; the question about it is
+            // answered Cancel.
+            const RomPosition at = description.recordPosition(description.firstNumber) + f.offset;
+            m_image->put(at, {static_cast<Byte>(m_image->at(at) ^ 0x21)});
+            now = m_image->bytes();
+            m_desktop->prompts.overwriteAnswer = UserPrompts::OverwriteChoice::Cancel;
+        }
+        {
+            std::optional<WriteFailure> full;
+            if (answer == kFailedWrite)
+                full.emplace();
+            list->setCurrentIndex(3);
+        }
+        QCOMPARE(m_desktop->prompts.editQuestions.size(), 1);
+        QVERIFY(m_image->bytes() == now);
+        QCOMPARE(list->currentIndex(), 0);
+        QVERIFY(m_window->windowTitle().endsWith(QLatin1String(" *")));
+        if (answer == kOtherProgram)
+            QCOMPARE(m_desktop->prompts.overwriteQuestions.size(), 1);
+        else
+            QCOMPARE(m_desktop->prompts.errors.size(), 1);
+        if (auto* box = child<QLineEdit>(m_window, QString::fromLatin1(name)))
+            QCOMPARE(box->text(), value);
+        else
+            QCOMPARE(control<QComboBox>(name.constData())->currentIndex(), value.toInt());
+        return;
+    }
     list->setCurrentIndex(3);
     QCOMPARE(m_desktop->prompts.editQuestions.size(), 1);
     QVERIFY2(m_desktop->prompts.editQuestions[0].contains(QStringLiteral("not applied yet")),

@@ -77,12 +77,12 @@ xdotool mousemove --sync 87 135 click 1
 sleep 0.3
 xdotool click 1
 sleep 1.5
-xdotool mousemove --sync 418 170 click 1
+xdotool mousemove --sync 449 190 click 1
 sleep 0.2
 xdotool key ctrl+a
 xdotool type --delay 40 "Zap"
 sleep 0.3
-xdotool mousemove --sync 568 283 click 1
+xdotool mousemove --sync 586 358 click 1
 sleep 0.8
 check "Apply Changes wrote the typed name" "$(bytes)" "8a91a000"
 

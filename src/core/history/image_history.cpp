@@ -1,5 +1,6 @@
 #include "core/history/image_history.h"
 
+#include "core/encounters/encounter_changes.h"
 #include "core/tables/field.h"
 
 #include <algorithm>
@@ -977,17 +978,22 @@ RomStatus ImageHistory::redo(RomFile& rom)
     return writeEntry(rom, std::move(entry));
 }
 
-RomStatus ImageHistory::revertTo(RomFile& rom, std::uint64_t id)
+ImageHistory::RevertPlan ImageHistory::planRevert(const RomFile& rom, std::uint64_t id) const
 {
+    RevertPlan plan;
+    const auto refuse = [&plan](RomStatus status) {
+        plan.status = std::move(status);
+        return plan;
+    };
     if (RomStatus still = rom.checkStillAtPath(); !still.ok())
-        return still;
+        return refuse(still);
     const auto from = std::find(m_state.undo.begin(), m_state.undo.end(), id);
     if (from == m_state.undo.end())
-        return RomStatus::failure("that step is not in place, so it cannot be reverted");
+        return refuse(RomStatus::failure("that step is not in place, so it cannot be reverted"));
     const std::vector<std::uint64_t> ids(from, m_state.undo.end());
     const std::vector<Entry> steps = loadSteps(ids);
     if (steps.size() != ids.size())
-        return RomStatus::failure("a step to revert cannot be read from the history");
+        return refuse(RomStatus::failure("a step to revert cannot be read from the history"));
 
     // One read of every position they touch; the steps are undone on that copy, newest first,
     // each checked against what the later ones left, so that each position ends with the byte
@@ -1000,9 +1006,9 @@ RomStatus ImageHistory::revertTo(RomFile& rom, std::uint64_t id)
             last = std::max(last, s.position + static_cast<std::int32_t>(s.after.size()));
         }
     }
-    std::vector<Byte> image(static_cast<std::size_t>(last - first));
+    std::vector<Byte> image(static_cast<std::size_t>(std::max(last - first, 0)));
     if (RomStatus status = rom.read(first, image); !status.ok())
-        return status;
+        return refuse(status);
     std::vector<Byte> reverted = image;
     for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
         const bool eitherEnd = step->state == Entry::State::Interrupted;
@@ -1011,29 +1017,58 @@ RomStatus ImageHistory::revertTo(RomFile& rom, std::uint64_t id)
             for (std::size_t k = 0; k < s.after.size(); ++k) {
                 Byte& now = reverted[base + k];
                 if (now != s.after[k] && !(eitherEnd && now == s.before[k])) {
-                    return RomStatus::failure(
+                    return refuse(RomStatus::failure(
                         describePosition(s.position + static_cast<std::int32_t>(k)) +
                         " no longer holds what step " + std::to_string(step->id) +
-                        " wrote, so nothing was reverted");
+                        " wrote, so nothing was reverted"));
                 }
                 now = s.before[k];
             }
         }
     }
-    Entry entry;
+    Entry& entry = plan.step;
     entry.what = "revert";
+    entry.target = id;
+    addChangedRuns(first, image, reverted, entry.spans);
+    // The records its bytes change, by table; the steps' own records where they are of the
+    // encounter data, which no table holds.
     std::set<std::string> tablesTouched;
     std::set<int> records;
     for (const Entry& step : steps) {
-        tablesTouched.insert(step.table);
-        records.insert(step.records.begin(), step.records.end());
+        if (encounters::isSetKey(step.table)) {
+            tablesTouched.insert(step.table);
+            records.insert(step.records.begin(), step.records.end());
+        }
+    }
+    for (const Span& s : entry.spans) {
+        for (std::size_t k = 0; k < s.after.size(); ++k) {
+            if (s.before[k] == s.after[k])
+                continue;
+            const RomPosition at = s.position + static_cast<std::int32_t>(k);
+            for (const tables::TableDescription* table : tables::allTables()) {
+                const std::int32_t offset = at - table->firstRecord;
+                if (offset < 0 || offset >= table->recordSize * table->count)
+                    continue;
+                tablesTouched.insert(table->key);
+                records.insert(table->firstNumber + offset / table->recordSize);
+                break;
+            }
+        }
     }
     entry.table = tablesTouched.size() == 1 ? *tablesTouched.begin() : std::string();
     entry.records.assign(records.begin(), records.end());
-    addChangedRuns(first, image, reverted, entry.spans);
-    if (entry.spans.empty())
+    return plan;
+}
+
+RomStatus ImageHistory::revertTo(RomFile& rom, std::uint64_t id)
+{
+    RevertPlan plan = planRevert(rom, id);
+    if (!plan.status.ok())
+        return plan.status;
+    if (plan.step.spans.empty())
         return RomStatus::success();
-    return writeEntry(rom, std::move(entry));
+    plan.step.target = 0; // a revert, like an apply, is a step of its own
+    return writeEntry(rom, std::move(plan.step));
 }
 
 RomStatus ImageHistory::resolve(RomFile& rom, bool finishing)

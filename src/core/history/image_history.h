@@ -91,6 +91,15 @@ public:
     // Undoes the step with this id and every later one still in place, as one new step; refused
     // whole when any of them cannot be undone.
     RomStatus revertTo(RomFile& rom, std::uint64_t id);
+    // What revertTo would write, checked as it checks it, with the records its bytes change (not
+    // those of the steps whose changes cancel out); nothing is written. A step without spans when
+    // the image holds the old bytes already.
+    struct RevertPlan
+    {
+        RomStatus status = RomStatus::success();
+        Entry step;
+    };
+    [[nodiscard]] RevertPlan planRevert(const RomFile& rom, std::uint64_t id) const;
 
     // The newest step cut short whose positions still hold a mix of its old and new bytes; null
     // when there is none. Nothing else should be written before it is finished or rolled back.

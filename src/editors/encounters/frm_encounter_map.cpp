@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -78,10 +79,25 @@ QPoint EncounterMapView::centreOf(int cell) const
             (cell / encounters::kMapColumns) * m_zoom + m_zoom / 2};
 }
 
+void EncounterMapView::setMarkedCell(int cell)
+{
+    m_marked = cell;
+    update();
+}
+
 void EncounterMapView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.drawImage(rect(), m_cells);
+    if (m_marked >= 0) {
+        // A frame around the cell, white inside black so that it shows on every colour.
+        const QRect cell((m_marked % encounters::kMapColumns) * m_zoom,
+                         (m_marked / encounters::kMapColumns) * m_zoom, m_zoom, m_zoom);
+        painter.setPen(QPen(Qt::black, 1));
+        painter.drawRect(cell.adjusted(-2, -2, 1, 1));
+        painter.setPen(QPen(Qt::white, 1));
+        painter.drawRect(cell.adjusted(-1, -1, 0, 0));
+    }
 }
 
 void EncounterMapView::mouseMoveEvent(QMouseEvent* event)
@@ -111,7 +127,7 @@ void EncounterMapView::wheelEvent(QWheelEvent* event)
         QWidget::wheelEvent(event);
         return;
     }
-    emit zoomRequested(event->angleDelta().y() > 0 ? 1 : -1);
+    emit zoomRequested(event->angleDelta().y() > 0 ? 1 : -1, event->position().toPoint());
     event->accept();
 }
 
@@ -169,14 +185,23 @@ frmEncounterMap::frmEncounterMap(RomFile& rom, UserPrompts& prompts, ImageEvents
     m_lblCell->setWordWrap(true);
     m_lblCell->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     m_lblCell->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    side->addWidget(m_lblCell, 1);
+    // A height of its own: the controls below stay put whatever the text holds.
+    m_lblCell->setFixedHeight(m_lblCell->fontMetrics().lineSpacing() * 9 + 4);
+    side->addWidget(m_lblCell);
 
     m_cbWhereEnemy = pickList(this, QStringLiteral("cbWhereEnemy"), 16);
     m_cbWhereEnemy->setAccessibleName(tr("Enemy"));
     side->addWidget(m_cbWhereEnemy);
     m_cmdWhere = new QPushButton(tr("&Where Does It Appear"), this);
     m_cmdWhere->setObjectName(QStringLiteral("cmdWhere"));
-    side->addWidget(m_cmdWhere);
+    m_cmdClearWhere = new QPushButton(tr("C&lear"), this);
+    m_cmdClearWhere->setObjectName(QStringLiteral("cmdClearWhere"));
+    m_cmdClearWhere->setToolTip(tr("Show every cell again (Escape)"));
+    m_cmdClearWhere->setEnabled(false);
+    auto* whereRow = new QHBoxLayout;
+    whereRow->addWidget(m_cmdWhere, 1);
+    whereRow->addWidget(m_cmdClearWhere);
+    side->addLayout(whereRow);
     m_lstWhere = new QListWidget(this);
     m_lstWhere->setObjectName(QStringLiteral("lstWhere"));
     m_lstWhere->setAccessibleName(tr("Where the enemy appears"));
@@ -194,12 +219,23 @@ frmEncounterMap::frmEncounterMap(RomFile& rom, UserPrompts& prompts, ImageEvents
 
     connect(m_view, &EncounterMapView::hovered, this, &frmEncounterMap::onHovered);
     connect(m_view, &EncounterMapView::painted, this, &frmEncounterMap::paintCell);
-    connect(m_view, &EncounterMapView::zoomRequested, this, [this](int steps) {
-        m_cbZoom->setCurrentIndex(
-            std::clamp(m_cbZoom->currentIndex() + steps, 0, m_cbZoom->count() - 1));
+    connect(m_view, &EncounterMapView::zoomRequested, this, [this](int steps, QPoint at) {
+        const int index = std::clamp(m_cbZoom->currentIndex() + steps, 0, m_cbZoom->count() - 1);
+        const QSignalBlocker block(m_cbZoom);
+        m_cbZoom->setCurrentIndex(index);
+        zoomTo(m_cbZoom->itemData(index).toInt(), at);
     });
     connect(m_cbZoom, &QComboBox::currentIndexChanged, this,
-            [this] { m_view->setZoom(m_cbZoom->currentData().toInt()); });
+            [this] { zoomTo(m_cbZoom->currentData().toInt()); });
+    connect(m_cmdClearWhere, &QPushButton::clicked, this, [this] { showWhere(0); });
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (m_whereEnemy != 0)
+            showWhere(0);
+        else
+            m_view->setMarkedCell(-1);
+    });
     connect(m_chkPaint, &QCheckBox::toggled, this, [this](bool on) { m_view->setPaintMode(on); });
     connect(m_cmdWhere, &QPushButton::clicked, this,
             [this] { showWhere(shownValue(m_cbWhereEnemy) + 1); });
@@ -246,6 +282,35 @@ void frmEncounterMap::reload()
         showWhere(m_whereEnemy);
     else
         rebuildPicture();
+    // The panel tells of its cell as the map now holds it (after an apply, an undo).
+    if (m_infoCell >= 0)
+        onHovered(m_infoCell);
+}
+
+void frmEncounterMap::zoomTo(int pixels, std::optional<QPoint> at)
+{
+    QScrollBar* h = m_scroll->horizontalScrollBar();
+    QScrollBar* v = m_scroll->verticalScrollBar();
+    const QSize shown = m_scroll->viewport()->size();
+    // The point of the view to keep, and where it stands in what is shown.
+    const QPoint point =
+        at.value_or(QPoint(h->value() + shown.width() / 2, v->value() + shown.height() / 2));
+    const QPoint onScreen(point.x() - h->value(), point.y() - v->value());
+    const double scale = static_cast<double>(pixels) / m_view->zoom();
+    m_view->setZoom(pixels);
+    m_scroll->widget()->adjustSize();
+    h->setValue(static_cast<int>(point.x() * scale) - onScreen.x());
+    v->setValue(static_cast<int>(point.y() * scale) - onScreen.y());
+}
+
+std::vector<Byte> frmEncounterMap::pictureFile(std::string& error) const
+{
+    std::vector<int> lit;
+    if (m_whereEnemy != 0)
+        lit = m_highlighted;
+    return encounters::encodePng(
+        encounters::drawMap(m_image.map, m_view->zoom(), m_whereEnemy != 0 ? &lit : nullptr),
+        error);
 }
 
 std::uint16_t frmEncounterMap::shownGroup(int cell) const
@@ -309,8 +374,10 @@ QString frmEncounterMap::cellText(int cell) const
 void frmEncounterMap::onHovered(int cell)
 {
     const QString text = cellText(cell);
-    if (!text.isEmpty())
+    if (!text.isEmpty()) {
         m_lblCell->setText(text);
+        m_infoCell = cell;
+    }
     m_view->setToolTip(text);
 }
 
@@ -339,9 +406,11 @@ void frmEncounterMap::showWhere(int enemy)
     m_highlighted.clear();
     if (enemy < 1 || enemy > 230) {
         m_whereEnemy = 0;
+        m_cmdClearWhere->setEnabled(false);
         rebuildPicture();
         return;
     }
+    m_cmdClearWhere->setEnabled(true);
     {
         const QSignalBlocker block(m_cbWhereEnemy);
         m_cbWhereEnemy->setCurrentIndex(enemy - 1);
@@ -442,6 +511,7 @@ void frmEncounterMap::showRecord(int number, const QString&)
         return;
     const QPoint centre = m_view->centreOf(number);
     m_scroll->ensureVisible(centre.x(), centre.y(), 40, 40);
+    m_view->setMarkedCell(number);
     onHovered(number);
     m_view->setFocus();
 }

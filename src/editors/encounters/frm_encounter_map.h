@@ -7,6 +7,10 @@
 #include <QMap>
 #include <QWidget>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -33,6 +37,10 @@ public:
 
     void setPicture(const QImage& cells); // one pixel a cell
     void setZoom(int pixels);
+    [[nodiscard]] int zoom() const { return m_zoom; }
+    // A cell framed on the map (Go To's), or -1 for none.
+    void setMarkedCell(int cell);
+    [[nodiscard]] int markedCell() const { return m_marked; }
     void setPaintMode(bool on) { m_painting = on; }
     // The cell under a point of the view, or -1.
     [[nodiscard]] int cellAt(QPoint point) const;
@@ -43,7 +51,8 @@ public:
 signals:
     void hovered(int cell);
     void painted(int cell);
-    void zoomRequested(int steps);
+    // Ctrl and the wheel, at a point of the view: the cell there stays under the pointer.
+    void zoomRequested(int steps, QPoint at);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -56,6 +65,7 @@ private:
     int m_zoom = 4;
     bool m_painting = false;
     int m_lastHover = -1;
+    int m_marked = -1;
 };
 
 // The Encounter Map: where each encounter group can start a battle, what can appear in a cell,
@@ -65,7 +75,8 @@ class frmEncounterMap : public QWidget, public RecordEditor
     Q_OBJECT
 
 public:
-    static constexpr QSize kWindowSize{790, 640};
+    // The whole map at 4 pixels a cell (512 x 640), the side panel and the frames.
+    static constexpr QSize kWindowSize{812, 672};
 
     frmEncounterMap(RomFile& rom, UserPrompts& prompts, ImageEvents& events,
                     QWidget* parent = nullptr);
@@ -87,6 +98,12 @@ public:
     [[nodiscard]] EncounterMapView* view() const { return m_view; }
     // Draws the cells afresh: what the image holds, the painted cells, the highlighted ones.
     void rebuildPicture();
+    // The picture tervik-cli map writes of the map as the window shows it: its zoom as the
+    // pixels a cell, and the enemy whose cells are highlighted; as the bytes of a PNG file.
+    [[nodiscard]] std::vector<Byte> pictureFile(std::string& error) const;
+    // Zooms to this many pixels a cell, keeping the cell at a point of the view where it is on
+    // screen (the middle of what is shown when none is given).
+    void zoomTo(int pixels, std::optional<QPoint> at = std::nullopt);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -116,6 +133,8 @@ private:
     QComboBox* m_cbWhereEnemy = nullptr;
     QPushButton* m_cmdWhere = nullptr;
     QListWidget* m_lstWhere = nullptr;
+    QPushButton* m_cmdClearWhere = nullptr;
+    int m_infoCell = -1; // the cell the panel tells of
     QPushButton* m_apply = nullptr;
     bool m_applying = false;
 };

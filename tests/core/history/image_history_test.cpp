@@ -890,3 +890,32 @@ TEST(HistoryLines, ForwardAndBackwardReadTheSameLines)
     EXPECT_FALSE(backward.previous(line, start));
     ::close(fd);
 }
+
+// A revert names the records its bytes change, not those of steps whose changes cancel out;
+// planning it writes nothing.
+TEST(ImageHistory, ARevertNamesOnlyTheRecordsItChanges)
+{
+    TestImage image;
+    Opened o = openWithHistory(image);
+    const auto hpOf = [](int enemy, Byte hp) {
+        WriteSet set = hpWrite(hp, 0);
+        set.records = {enemy};
+        set.writes[0].position = RomPosition(1415144 + 94 * (enemy - 1) + 33);
+        return set;
+    };
+    ASSERT_TRUE(o.rom->commit(hpOf(1, 5)).ok());
+    ASSERT_TRUE(o.rom->commit(hpOf(2, 9)).ok());
+    ASSERT_TRUE(o.rom->commit(hpOf(2, 0)).ok()); // enemy 2 back as it was
+    const std::vector<Byte> before = image.bytes();
+    const ImageHistory::RevertPlan plan = o.history->planRevert(*o.rom, 1);
+    ASSERT_TRUE(plan.status.ok()) << plan.status.reason();
+    EXPECT_EQ(plan.step.table, "enemies");
+    EXPECT_EQ(plan.step.records, std::vector<int>{1});
+    EXPECT_TRUE(image.bytes() == before);
+    const ImageHistory::RevertPlan none = o.history->planRevert(*o.rom, 2);
+    ASSERT_TRUE(none.status.ok());
+    EXPECT_TRUE(none.step.spans.empty()); // enemy 2 holds what it held before step 2
+    ASSERT_TRUE(o.history->revertTo(*o.rom, 1).ok());
+    EXPECT_EQ(image.at(kHp), 0);
+    EXPECT_EQ(o.history->undoable()->records, std::vector<int>{1});
+}
