@@ -71,11 +71,13 @@ void tst_Desktop::openAndCloseFollowTheStateTable()
     TestImage image;
     auto* close = f.desktop->findChild<QAction*>(QStringLiteral("mnuClose"));
 
-    close->trigger(); // nothing open: nothing happens
+    QVERIFY(!close->isEnabled()); // nothing to close
+    close->trigger();
     QVERIFY(!f.desktop->isImageOpen());
 
     f.openThroughMenu(qPath(image));
     QVERIFY(f.desktop->isImageOpen());
+    QVERIFY(close->isEnabled());
     QVERIFY(f.desktop->treeWindow());
     QCOMPARE(f.desktop->treeWindow()->windowTitle(), QStringLiteral("Tervik .3"));
     QVERIFY(f.prompts.errors.isEmpty());
@@ -86,6 +88,7 @@ void tst_Desktop::openAndCloseFollowTheStateTable()
     QVERIFY(!f.desktop->treeWindow());
     QVERIFY(!f.desktop->editorWindow(QStringLiteral("root|psi")));
     QVERIFY(f.desktop->mdiArea()->subWindowList().isEmpty());
+    QVERIFY(!close->isEnabled());
 
     close->trigger(); // a second close does nothing
     QVERIFY(!f.desktop->isImageOpen());

@@ -408,6 +408,28 @@ void tst_DesktopProgram::noEmulatorSaysWhereToSetOne()
                       Qt::LeftButton);
     QCOMPARE(QSettings().value(QStringLiteral("emulator/command")).toString(),
              QStringLiteral("mednafen %f"));
+    QApplication::processEvents(); // the closed window goes
+    QTest::qWait(0);
+    // Cancel, and Escape, close the window and keep what was saved.
+    for (const bool escape : {false, true}) {
+        action(f, "mnuSettings")->trigger();
+        box = f.desktop->findChild<QLineEdit*>(QStringLiteral("txtEmulator"));
+        QVERIFY(box && box->isVisible());
+        QCOMPARE(box->text(), QStringLiteral("mednafen %f"));
+        box->setText(QStringLiteral("snes9x %f"));
+        if (escape) {
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_Escape);
+        } else {
+            QTest::mouseClick(f.desktop->findChild<QPushButton*>(QStringLiteral("cmdCancel")),
+                              Qt::LeftButton);
+        }
+        QVERIFY(!box->isVisible());
+        QApplication::processEvents();
+        QTest::qWait(0);
+        QCOMPARE(QSettings().value(QStringLiteral("emulator/command")).toString(),
+                 QStringLiteral("mednafen %f"));
+    }
 }
 
 void tst_DesktopProgram::theOpenDialogStartsInTheLastFolder()

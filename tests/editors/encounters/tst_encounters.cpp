@@ -1,25 +1,41 @@
+#include "cli_run.h"
 #include "core/encounters/encounter_data.h"
 #include "core/history/image_history.h"
 #include "core/tables/field.h"
 #include "editors/encounters/frm_encounter_map.h"
 #include "encounter_fixture.h"
+#include "shell/image_events.h"
 #include "window_test.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 using namespace tervik;
 using namespace tervik::testing;
+
+namespace {
+std::vector<char> readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+} // namespace
 
 // The encounter windows driven by their controls on an image whose encounter data has every
 // shape: what each shows, that an apply without edits writes nothing, that an apply writes
@@ -40,6 +56,9 @@ private slots:
     void encounterGroupEditsAndRefusals();
     void mapPaintWritesExactlyThePaintedCells();
     void whereDoesItAppear();
+    void theMapFollowsTheUser();
+    void savePictureWritesWhatTheCommandLineWrites();
+    void tabLeavesTheEntryGridForApply();
     void importAndExportThroughTheProgram();
 
 private:
@@ -416,6 +435,177 @@ void tst_Encounters::whereDoesItAppear()
     click("cmdWhere");
     QVERIFY(map->highlighted().empty());
     QVERIFY(list->item(list->count() - 1)->text().startsWith(QStringLiteral("No battle group")));
+}
+
+// The map as it is used: Go To frames a cell and tells of it, the panel tells of the cell as it
+// is after an apply and an undo, the highlight clears by its button and by Escape, the zoom
+// keeps the cell under the pointer, and the panel does not grow with its text.
+void tst_Encounters::theMapFollowsTheUser()
+{
+    auto* map = qobject_cast<frmEncounterMap*>(open("encounter_map"));
+    QVERIFY(map);
+    EncounterMapView* view = map->view();
+    auto* info = control<QLabel>("lblCell");
+    const int infoHeight = info->height();
+    const int cell = 20 * 128 + 10; // encounter group 1
+    emit m_desktop->desktop->imageEvents()->recordRequested(QStringLiteral("encounter_map"), cell,
+                                                            {});
+    QCOMPARE(view->markedCell(), cell);
+    QVERIFY2(info->text().contains(QStringLiteral("Encounter group 1")), qPrintable(info->text()));
+
+    // Painted and applied, then undone and redone: the panel follows the image.
+    control<QComboBox>("cbPaintGroup")->setCurrentIndex(5);
+    control<QCheckBox>("chkPaint")->setChecked(true);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, view->centreOf(cell));
+    click("cmdApply");
+    QVERIFY(m_desktop->prompts.errors.isEmpty());
+    control<QCheckBox>("chkPaint")->setChecked(false);
+    for (const auto& [step, group] : {std::pair{0, 5}, std::pair{1, 1}, std::pair{2, 5}}) {
+        if (step == 1)
+            m_desktop->desktop->undo();
+        if (step == 2)
+            m_desktop->desktop->redo();
+        QVERIFY2(info->text().contains(QStringLiteral("Encounter group %1").arg(group)),
+                 qPrintable(info->text()));
+        QCOMPARE(info->height(), infoHeight);
+    }
+    m_desktop->desktop->undo();
+
+    // Where Does It Appear, cleared by the button, then by Escape.
+    auto* clear = control<QPushButton>("cmdClearWhere");
+    QVERIFY(!clear->isEnabled());
+    for (const bool escape : {false, true}) {
+        map->showWhere(7);
+        QCOMPARE(map->highlighted().size(), std::size_t{2});
+        QVERIFY(clear->isEnabled());
+        if (escape) {
+            control<QComboBox>("cbZoom")->setFocus();
+            QTest::keyClick(control<QComboBox>("cbZoom"), Qt::Key_Escape);
+        } else {
+            click("cmdClearWhere");
+        }
+        QVERIFY(map->highlighted().empty());
+        QVERIFY(!clear->isEnabled());
+    }
+
+    // Ctrl and the wheel over a cell: after each zoom step the same cell is under the pointer.
+    auto* scroll = child<QScrollArea>(map, QString());
+    QVERIFY(scroll);
+    const QPoint inViewport(scroll->viewport()->width() / 3, scroll->viewport()->height() / 3);
+    const auto underPointer = [&] {
+        return view->cellAt(inViewport + QPoint(scroll->horizontalScrollBar()->value(),
+                                                scroll->verticalScrollBar()->value()));
+    };
+    const int pointed = underPointer();
+    QVERIFY(pointed >= 0);
+    for (const int steps : {1, 1, -1, 1}) {
+        const QPoint at = view->mapFrom(scroll->viewport(), inViewport);
+        QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, 120 * steps), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &wheel);
+        QCOMPARE(underPointer(), pointed);
+    }
+    QVERIFY(view->zoom() > 4);
+    QVERIFY(m_desktop->prompts.errors.isEmpty());
+}
+
+// File > Save Picture... writes, byte for byte, what tervik-cli map writes at the window's zoom
+// and with its highlight; it is on offer only while the map is the window in front.
+void tst_Encounters::savePictureWritesWhatTheCommandLineWrites()
+{
+    auto* save = m_desktop->desktop->findChild<QAction*>(QStringLiteral("mnuSavePicture"));
+    QVERIFY(save);
+    QVERIFY(!save->isEnabled());
+    auto* map = qobject_cast<frmEncounterMap*>(open("encounter_map"));
+    QVERIFY(map);
+    QVERIFY(save->isEnabled());
+    TemporaryFolder folder;
+    const std::string image = m_fixture->image.path();
+    struct Case
+    {
+        int zoomIndex;
+        int enemy;
+    };
+    int n = 0;
+    for (const Case& c : {Case{3, 0}, Case{0, 7}, Case{5, 0}}) {
+        control<QComboBox>("cbZoom")->setCurrentIndex(c.zoomIndex);
+        map->showWhere(c.enemy);
+        const std::string mine = folder.path() + "/window" + std::to_string(n) + ".png";
+        const std::string theirs = folder.path() + "/cli" + std::to_string(n) + ".png";
+        ++n;
+        m_desktop->prompts.files.enqueue(QString::fromStdString(mine));
+        save->trigger();
+        QVERIFY2(m_desktop->prompts.errors.isEmpty(),
+                 qPrintable(m_desktop->prompts.errors.join(QLatin1Char(10))));
+        const std::string scale = std::to_string(map->view()->zoom());
+        const std::string enemy = std::to_string(c.enemy);
+        std::vector<const char*> args{"map",          image.c_str(), "--output",
+                                      theirs.c_str(), "--scale",     scale.c_str()};
+        if (c.enemy != 0) {
+            args.push_back("--enemy");
+            args.push_back(enemy.c_str());
+        }
+        const Ran ran = runCli(args);
+        QCOMPARE(ran.status, 0);
+        QVERIFY(readFile(mine) == readFile(theirs));
+        QVERIFY(!readFile(mine).empty());
+    }
+    // Never over the image itself.
+    const std::vector<Byte> before = m_fixture->image.bytes();
+    m_desktop->prompts.files.enqueue(QString::fromStdString(image));
+    save->trigger();
+    QCOMPARE(m_desktop->prompts.errors.size(), qsizetype{1});
+    QVERIFY(m_fixture->image.bytes() == before);
+    // Another window in front: not on offer.
+    m_desktop->openEditor(QStringLiteral("root|psi"));
+    QVERIFY(!save->isEnabled());
+}
+
+// Tab leaves an entry grid at its last cell and Shift+Tab at its first; from the window's first
+// control Tab reaches Apply, in both windows that hold a grid.
+void tst_Encounters::tabLeavesTheEntryGridForApply()
+{
+    for (const char* key : {"battle_groups", "encounter_groups"}) {
+        open(key);
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window->window()));
+        auto* apply = control<QPushButton>("cmdApply");
+        QTableWidget* grid = m_window->findChild<QTableWidget*>();
+        QVERIFY2(grid, key);
+        QVERIFY2(!grid->tabKeyNavigation(), key);
+        // Four rows in sight at least.
+        QVERIFY2(grid->rowCount() > 0, key);
+        QVERIFY2(grid->viewport()->height() >= 4 * grid->rowHeight(0), key);
+        // Forward from the chooser at the top: through the grid's cells, out of it, to Apply.
+        QWidget* first = m_window->findChild<QComboBox*>(
+            QLatin1String(std::string_view(key) == "battle_groups" ? "cbGroup" : "cbEncounter"));
+        QVERIFY2(first, key);
+        first->setFocus(Qt::TabFocusReason);
+        QVERIFY2(first->hasFocus(), key);
+        bool reached = false;
+        bool inGrid = false;
+        bool leftGrid = false;
+        for (int press = 0; press < 80 && !reached; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* now = QApplication::focusWidget();
+            const bool here = grid->isAncestorOf(now);
+            leftGrid = leftGrid || (inGrid && !here);
+            inGrid = inGrid || here;
+            reached = now == apply;
+        }
+        QVERIFY2(leftGrid && reached, key);
+        // Backward from Apply: into the grid and out of it again.
+        inGrid = false;
+        bool pastGrid = false;
+        for (int press = 0; press < 60 && !pastGrid; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+            QWidget* now = QApplication::focusWidget();
+            const bool here = grid->isAncestorOf(now);
+            pastGrid = inGrid && !here;
+            inGrid = inGrid || here;
+        }
+        QVERIFY2(pastGrid, key);
+    }
 }
 
 // File > Import Tables... with a member list: the changes are shown, written as one step, and
