@@ -421,10 +421,15 @@ TEST(HistoryCommands, AnInterruptedImportIsRecoveredBeforeAnythingElse)
             EXPECT_EQ(image.bytes(), torn);
         }
         // Commands that only read run on the image as it stands, and say it.
-        for (const auto& args :
-             std::vector<std::vector<const char*>>{{"export", path.c_str(), "--table", "enemies"},
-                                                   {"diff", reference.path().c_str(), path.c_str()},
-                                                   {"info", path.c_str()}}) {
+        tervik::testing::TemporaryFolder pictures;
+        const std::string picture = pictures.path() + "/map.png";
+        for (const auto& args : std::vector<std::vector<const char*>>{
+                 {"export", path.c_str(), "--table", "enemies"},
+                 {"diff", reference.path().c_str(), path.c_str()},
+                 {"info", path.c_str()},
+                 {"map", path.c_str(), "--output", picture.c_str()},
+                 {"refs", path.c_str(), "enemies", "1"},
+                 {"encounters", path.c_str(), "--enemy", "7"}}) {
             SCOPED_TRACE(args[0]);
             const Ran ran = runCli(args);
             EXPECT_NE(ran.status, 2) << ran.err;
