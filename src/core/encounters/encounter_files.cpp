@@ -548,9 +548,10 @@ void EncounterEdits::readCsv(const std::string& key, const CsvTable& rows,
             // A column the file leaves out keeps the image's value of the entry there.
             const std::vector<Weighted>& was = where.first == 'A' ? image.listA : image.listB;
             const Weighted* before = where.second <= was.size() ? &was[where.second - 1] : nullptr;
+            const std::size_t row = r; // a lambda may not name a structured binding
             const auto valueOf = [&](const char* name) -> std::optional<std::uint32_t> {
                 if (column.contains(name))
-                    return numberInCell(cell(rows[r], name));
+                    return numberInCell(cell(rows[row], name));
                 if (!before)
                     return std::nullopt;
                 return std::string_view(name) == "weight" ? std::uint32_t{before->weight}
