@@ -115,7 +115,8 @@ add_executable(tervik-sample tools/make_sample.cpp)
 target_link_libraries(tervik-sample PRIVATE tervik_core CLI11::CLI11)
 
 # The command-line program: the core and nothing of Qt.
-add_library(tervik_cli_commands STATIC src/cli/commands.h src/cli/commands.cpp
+add_library(tervik_cli_commands STATIC src/cli/commands.h src/cli/command_set.h src/cli/parser.cpp
+    src/cli/diff_commands.cpp src/cli/table_commands.cpp
     src/cli/image_access.h src/cli/image_access.cpp src/cli/history_commands.cpp
     src/cli/image_commands.cpp src/cli/patch_commands.cpp src/cli/encounter_commands.cpp
     src/cli/link_commands.cpp)

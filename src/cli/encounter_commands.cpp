@@ -1,4 +1,5 @@
 // tervik-cli encounters: where an enemy fights, from the image's encounter data.
+#include "cli/command_set.h"
 #include "cli/commands.h"
 #include "cli/image_access.h"
 #include "core/encounters/encounter_data.h"
@@ -7,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <CLI/CLI.hpp>
+#include <memory>
 #include <ostream>
 
 namespace tervik::cli {
@@ -134,6 +137,51 @@ int mapPicture(const std::string& imagePath, const std::string& output, int enem
             << " where enemy " << enemy << " can appear";
     out << ".\n";
     return kExitSame;
+}
+
+void addEncountersCommand(CLI::App& app, CommandSet& commands)
+{
+    struct Encounters
+    {
+        std::string image;
+        int enemy = 0;
+        bool json = false;
+    };
+    const auto e = std::make_shared<Encounters>();
+    CLI::App* encountersCommand = app.add_subcommand(
+        "encounters", "where an enemy fights: its battle groups, encounter groups and map cells");
+    encountersCommand->add_option("IMAGE", e->image, "the image")->required();
+    encountersCommand->add_option("--enemy", e->enemy, "the enemy, 1 to 230")->required();
+    encountersCommand->add_flag("--json", e->json, "print one JSON document");
+    encountersCommand->footer("Exit status: 0 listed, 2 refused.");
+    commands.add(encountersCommand, [e](std::ostream& out, std::ostream& err) {
+        return encountersOf(e->image, e->enemy, e->json, out, err);
+    });
+}
+
+void addMapCommand(CLI::App& app, CommandSet& commands)
+{
+    struct Map
+    {
+        std::string image;
+        std::string output;
+        int enemy = 0;
+        int scale = encounters::kDefaultMapScale;
+        bool force = false;
+    };
+    const auto m = std::make_shared<Map>();
+    CLI::App* mapCommand =
+        app.add_subcommand("map", "the encounter map as a PNG picture, a colour per group");
+    mapCommand->add_option("IMAGE", m->image, "the image")->required();
+    mapCommand->add_option("--output", m->output, "the PNG file to write")->required();
+    mapCommand->add_option("--enemy", m->enemy, "highlight where this enemy (1 to 230) appears");
+    mapCommand->add_option("--scale", m->scale, "pixels a cell, 1 to 16 (4)");
+    mapCommand->footer("Exit status: 0 written, 2 refused (nothing is written).");
+    mapCommand->add_flag("--force", m->force,
+                         "write over an existing file (never over IMAGE or a locked image)");
+    commands.add(mapCommand, [m](std::ostream& out, std::ostream& err) {
+        return mapPicture(m->image, m->output, m->enemy, m->scale, m->force, out, err);
+    });
 }
 
 } // namespace tervik::cli

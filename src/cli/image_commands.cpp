@@ -1,11 +1,14 @@
 // tervik-cli info and fix-checksum: the facts of an image, and its checksum put right.
+#include "cli/command_set.h"
 #include "cli/commands.h"
 #include "cli/image_access.h"
 #include "core/image/image_facts.h"
 
 #include <nlohmann/json.hpp>
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
+#include <memory>
 #include <ostream>
 
 namespace tervik::cli {
@@ -169,6 +172,45 @@ int fixChecksum(const std::string& imagePath, const WriteOptions& w, std::ostrea
         << hex4(f.computed.sum) << ", complement " << hex4(f.computed.complement)
         << (f.stale ? "; the copy at " + hex(f.stale->offset, 6) + " was left alone" : "") << ".\n";
     return kExitSame;
+}
+
+void addImageCommands(CLI::App& app, CommandSet& commands)
+{
+    struct Info
+    {
+        std::string image;
+        bool json = false;
+    };
+    const auto i = std::make_shared<Info>();
+    CLI::App* infoCommand =
+        app.add_subcommand("info", "the image's size, mapping, headers, checksum and CRC-32");
+    infoCommand->add_option("IMAGE", i->image, "the image")->required();
+    infoCommand->add_flag("--json", i->json, "print one JSON document");
+    infoCommand->footer("What the editor would ask about (no internal title, a size no image of "
+                        "the game has, a header that counts that was never copied) is said on "
+                        "standard error. Exit status: 0 shown, 2 refused.");
+    commands.add(infoCommand, [i](std::ostream& out, std::ostream& err) {
+        return info(i->image, i->json, out, err);
+    });
+
+    struct Fix
+    {
+        std::string image;
+        WriteOptions write;
+    };
+    const auto f = std::make_shared<Fix>();
+    CLI::App* fixCommand = app.add_subcommand(
+        "fix-checksum", "writes the checksum of the header that counts, as one step");
+    fixCommand->add_option("IMAGE", f->image, "the image")->required();
+    fixCommand->add_flag("--no-history", f->write.noHistory, kNoHistoryHelp);
+    fixCommand->add_flag("--force", f->write.force,
+                         "write into a file the editor would ask about, or into an expanded "
+                         "image whose header that counts holds no title");
+    fixCommand->footer("An expanded image's stale copy of the header is left alone. Exit status: "
+                       "0 fixed or right already, 2 refused.");
+    commands.add(fixCommand, [f](std::ostream& out, std::ostream& err) {
+        return fixChecksum(f->image, f->write, out, err);
+    });
 }
 
 } // namespace tervik::cli

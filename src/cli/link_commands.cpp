@@ -1,4 +1,5 @@
 // tervik-cli refs: what uses a record, and the records nothing uses.
+#include "cli/command_set.h"
 #include "cli/commands.h"
 #include "cli/image_access.h"
 #include "core/encounters/encounter_changes.h"
@@ -6,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <CLI/CLI.hpp>
+#include <memory>
 #include <ostream>
 
 namespace tervik::cli {
@@ -92,6 +95,38 @@ int refs(const std::string& imagePath, const std::string& table, int number,
     else
         out << uses.size() << (uses.size() == 1 ? " use" : " uses") << "\n";
     return kExitSame;
+}
+
+void addRefsCommand(CLI::App& app, CommandSet& commands)
+{
+    struct Refs
+    {
+        std::string image;
+        std::string table;
+        int number = 0;
+        std::string unused;
+        bool json = false;
+    };
+    const auto r = std::make_shared<Refs>();
+    CLI::App* refsCommand =
+        app.add_subcommand("refs", "what uses a record: every field and list that points at it");
+    refsCommand->add_option("IMAGE", r->image, "the image")->required();
+    CLI::Option* tableOption = refsCommand->add_option("TABLE", r->table, "the table's key");
+    CLI::Option* numberOption = refsCommand->add_option("NUMBER", r->number, "the record's number");
+    CLI::Option* unusedOption =
+        refsCommand->add_option("--unused", r->unused, "the records of this table nothing uses");
+    tableOption->excludes(unusedOption);
+    numberOption->excludes(unusedOption);
+    tableOption->needs(numberOption);
+    refsCommand->add_flag("--json", r->json, "print one JSON document");
+    refsCommand->footer("Exit status: 0 listed, 2 refused.");
+    commands.add(refsCommand, [r](std::ostream& out, std::ostream& err) {
+        if (r->table.empty() && r->unused.empty()) {
+            err << "tervik-cli: refs takes TABLE NUMBER, or --unused TABLE.\n";
+            return kExitRefused;
+        }
+        return refs(r->image, r->table, r->number, r->unused, r->json, out, err);
+    });
 }
 
 } // namespace tervik::cli

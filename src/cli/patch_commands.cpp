@@ -1,5 +1,6 @@
 // tervik-cli patch create, apply and info: hacks shared as BPS and IPS patches against the
 // clean image, each checked before anything is written.
+#include "cli/command_set.h"
 #include "cli/commands.h"
 #include "cli/image_access.h"
 #include "core/codec/json_nesting.h"
@@ -14,6 +15,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include <CLI/CLI.hpp>
+#include <memory>
 #include <ostream>
 #include <sstream>
 
@@ -351,6 +354,86 @@ int patchInfo(const std::string& patchPath, const std::string& cleanPath, bool j
         return kExitRefused;
     }
     return kExitSame;
+}
+
+void addPatchCommands(CLI::App& app, CommandSet& commands)
+{
+    CLI::App* patchCommand =
+        app.add_subcommand("patch", "hacks as BPS or IPS patches: create, apply, info");
+    patchCommand->require_subcommand(1, 1);
+
+    struct Create
+    {
+        std::string clean;
+        std::string image;
+        PatchCreateOptions options;
+    };
+    const auto c = std::make_shared<Create>();
+    CLI::App* createCommand =
+        patchCommand->add_subcommand("create", "the patch that turns the clean image into IMAGE");
+    createCommand->add_option("--clean", c->clean, "the clean image")->required();
+    createCommand->add_option("IMAGE", c->image, "the changed image")->required();
+    createCommand->add_option("--output", c->options.output, "the patch to write")->required();
+    createCommand->add_option("--format", c->options.format,
+                              "bps, ips or ebp (else the extension; bps)");
+    createCommand->add_option("--title", c->options.title, "an .ebp's title");
+    createCommand->add_option("--author", c->options.author, "an .ebp's author");
+    createCommand->add_option("--description", c->options.description,
+                              "an .ebp's description, or a BPS's metadata text (an IPS carries "
+                              "none)");
+    createCommand->footer("Exit status: 0 written, 2 refused (nothing is written).");
+    createCommand->add_flag("--force", c->options.force,
+                            "write over an existing file (never over one of the images read)");
+    commands.add(createCommand, [c](std::ostream& out, std::ostream& err) {
+        return patchCreate(c->clean, c->image, c->options, out, err);
+    });
+
+    struct Apply
+    {
+        std::string patch;
+        std::string image;
+        PatchOptions options;
+    };
+    const auto a = std::make_shared<Apply>();
+    CLI::App* applyCommand = patchCommand->add_subcommand(
+        "apply", "applies a patch, checked first, as one step of the history");
+    applyCommand->add_option("PATCH", a->patch, "the patch (.bps, .ips, .ebp)")->required();
+    applyCommand->add_option("IMAGE", a->image, "the image")->required();
+    applyCommand->add_option("--output", a->options.output,
+                             "write the result to this new file instead of in place");
+    applyCommand->add_flag("--dry-run", a->options.dryRun,
+                           "print the changes (in the words of diff) and write nothing");
+    applyCommand->add_flag("--force", a->options.force,
+                           "--output may write over an existing file (never over PATCH or "
+                           "IMAGE); in place, write into a file the editor would ask about");
+    applyCommand->add_flag("--headered-patch", a->options.headeredPatch,
+                           "an IPS made against a file with the copier header");
+    applyCommand->add_flag("--no-history", a->options.noHistory, kNoHistoryHelp);
+    applyCommand->footer("Exit status: 0 applied (or the dry run printed), 1 applied already, 2 "
+                         "refused; nothing is written on a refusal.");
+    commands.add(applyCommand, [a](std::ostream& out, std::ostream& err) {
+        return patchApply(a->patch, a->image, a->options, out, err);
+    });
+
+    struct Info
+    {
+        std::string patch;
+        std::string clean;
+        bool json = false;
+    };
+    const auto i = std::make_shared<Info>();
+    CLI::App* patchInfoCommand = patchCommand->add_subcommand(
+        "info", "a patch's format, sizes, CRC-32s and metadata; with --clean, its changes");
+    patchInfoCommand->add_option("PATCH", i->patch, "the patch")->required();
+    patchInfoCommand->add_option("--clean", i->clean, "the clean image to apply it to");
+    patchInfoCommand->add_flag("--json", i->json, "print one JSON document");
+    patchInfoCommand->footer("With --clean, the patch is checked by the rule patch apply goes by; "
+                             "its own facts are printed whether it fits or not. Exit status: 0 "
+                             "shown (and fits), 2 refused or does not fit.");
+    patchCommand->footer("Exit status: each command's own (--help after it).");
+    commands.add(patchInfoCommand, [i](std::ostream& out, std::ostream& err) {
+        return patchInfo(i->patch, i->clean, i->json, out, err);
+    });
 }
 
 } // namespace tervik::cli
