@@ -48,7 +48,8 @@ void built(std::uint8_t how, std::span<const std::uint8_t> input)
             const Byte value = in.next();
             p.insert(p.end(),
                      {0, 0, static_cast<Byte>(count >> 8), static_cast<Byte>(count), value});
-            if (result.size() < offset + count)
+            // A run of no bytes writes nothing, and so makes the result no longer.
+            if (count > 0 && result.size() < offset + count)
                 result.resize(offset + count, 0);
             std::fill_n(result.begin() + offset, count, value);
             continue;
