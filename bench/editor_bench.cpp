@@ -9,12 +9,12 @@
 #include "editors/enemies/frm_enemies.h"
 #include "editors/items/frm_items.h"
 #include "editors/stores/frm_store.h"
-#include "shell/frm_changes.h"
-#include "shell/frm_history.h"
-#include "shell/frm_table.h"
-#include "shell/image_events.h"
-#include "shell/used_by_panel.h"
-#include "shell/user_prompts.h"
+#include "prompts/user_prompts.h"
+#include "session/image_events.h"
+#include "widgets/used_by_panel.h"
+#include "windows/changes/frm_changes.h"
+#include "windows/history/frm_history.h"
+#include "windows/table/frm_table.h"
 
 #include <QApplication>
 #include <QComboBox>

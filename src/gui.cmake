@@ -4,48 +4,47 @@ find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets)
 set(CMAKE_AUTOMOC ON)
 
 add_library(tervik_gui STATIC
-    src/shell/user_prompts.h
-    src/shell/image_events.h
-    src/shell/record_editor.h
-    src/shell/edit_marks.h
-    src/shell/editor_support.h
-    src/shell/editor_support.cpp
-    src/shell/edit_marks.cpp
-    src/shell/frm_changes.h
-    src/shell/frm_history.h
-    src/shell/frm_image_info.h
-    src/shell/frm_image_info.cpp
-    src/shell/frm_settings.h
-    src/shell/frm_table.h
-    src/shell/frm_table.cpp
-    src/shell/frm_settings.cpp
-    src/shell/emulator.h
-    src/shell/emulator.cpp
-    src/shell/desktop_patches.cpp
-    src/shell/frm_history.cpp
-    src/shell/frm_changes.cpp
-    src/shell/user_prompts.cpp
-    src/shell/game_text.h
-    src/shell/game_text.cpp
-    src/shell/shell_art.h
-    src/shell/shell_art.cpp
-    src/shell/frm_main.h
-    src/shell/frm_main.cpp
-    src/shell/frm_desktop.h
-    src/shell/frm_desktop.cpp
-    src/shell/editor_registry.cpp
-    src/shell/form_widgets.h
-    src/shell/form_widgets.cpp
-    src/shell/value_list.h
-    src/shell/value_list.cpp
+    # What the windows share of the open image: its events and links, the program's settings.
+    src/session/image_events.h
+    # The questions put to the user; the tests put a fake in their place.
+    src/prompts/user_prompts.h
+    src/prompts/user_prompts.cpp
+    # The widget helpers and what every editor window is made of.
+    src/widgets/record_editor.h
+    src/widgets/edit_marks.h
+    src/widgets/edit_marks.cpp
+    src/widgets/editor_support.h
+    src/widgets/editor_support.cpp
+    src/widgets/form_widgets.h
+    src/widgets/form_widgets.cpp
+    src/widgets/value_list.h
+    src/widgets/value_list.cpp
+    src/widgets/used_by_panel.h
+    src/widgets/used_by_panel.cpp
+    src/widgets/game_text.h
+    src/widgets/game_text.cpp
+    src/widgets/art.h
+    src/widgets/art.cpp
+    # The generic windows.
+    src/windows/changes/frm_changes.h
+    src/windows/changes/frm_changes.cpp
+    src/windows/history/frm_history.h
+    src/windows/history/frm_history.cpp
+    src/windows/image_info/frm_image_info.h
+    src/windows/image_info/frm_image_info.cpp
+    src/windows/settings/frm_settings.h
+    src/windows/settings/frm_settings.cpp
+    src/windows/table/frm_table.h
+    src/windows/table/frm_table.cpp
+    # The editors, a folder each.
     src/editors/enemies/frm_enemies.h
     src/editors/enemies/frm_enemies.cpp
     src/editors/items/frm_items.h
     src/editors/items/frm_items.cpp
     src/editors/stores/frm_store.h
     src/editors/stores/frm_store.cpp
-    src/shell/used_by_panel.h
-    src/shell/used_by_panel.cpp
+    src/editors/psi/frm_psi_names.h
+    src/editors/psi/frm_psi_names.cpp
     src/editors/encounters/encounter_support.h
     src/editors/encounters/encounter_support.cpp
     src/editors/encounters/frm_battle_group.h
@@ -54,8 +53,16 @@ add_library(tervik_gui STATIC
     src/editors/encounters/frm_encounter_group.cpp
     src/editors/encounters/frm_encounter_map.h
     src/editors/encounters/frm_encounter_map.cpp
-    src/editors/psi/frm_psi_names.h
-    src/editors/psi/frm_psi_names.cpp)
+    # The desktop: the frame, the tree window, the menus' controllers.
+    src/desktop/frm_main.h
+    src/desktop/frm_main.cpp
+    src/desktop/frm_desktop.h
+    src/desktop/frm_desktop.cpp
+    src/desktop/desktop_patches.cpp
+    src/desktop/emulator.h
+    src/desktop/emulator.cpp
+    # Which window opens which table: the one place that knows every editor.
+    src/app/editor_registry.cpp)
 target_link_libraries(tervik_gui PUBLIC tervik_core Qt6::Widgets)
 target_compile_definitions(tervik_gui PUBLIC QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII)
 

@@ -1,9 +1,9 @@
 // Takes the README's pictures on the offscreen platform: tervik-screenshots IMAGE OUTPUT_FOLDER
 // Opens the image, then each editor in turn, and saves a picture of the desktop for each.
+#include "desktop/frm_desktop.h"
+#include "desktop/frm_main.h"
 #include "editors/encounters/frm_encounter_map.h"
-#include "shell/frm_desktop.h"
-#include "shell/frm_main.h"
-#include "shell/user_prompts.h"
+#include "prompts/user_prompts.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,5 +1,5 @@
-#include "shell/frm_desktop.h"
-#include "shell/user_prompts.h"
+#include "desktop/frm_desktop.h"
+#include "prompts/user_prompts.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/user_prompts.h"
+#include "prompts/user_prompts.h"
 
 #include <QQueue>
 #include <QStringList>

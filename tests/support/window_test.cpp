@@ -1,6 +1,6 @@
 #include "window_test.h"
 
-#include "shell/frm_main.h"
+#include "desktop/frm_main.h"
 
 #include <QAction>
 #include <QApplication>

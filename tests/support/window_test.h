@@ -1,7 +1,7 @@
 #pragma once
 
+#include "desktop/frm_desktop.h"
 #include "fake_prompts.h"
-#include "shell/frm_desktop.h"
 #include "test_image.h"
 
 #include <QString>

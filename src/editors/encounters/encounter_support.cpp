@@ -2,11 +2,11 @@
 
 #include "core/encounters/encounter_changes.h"
 #include "core/history/step_words.h"
-#include "shell/editor_support.h"
-#include "shell/form_widgets.h"
-#include "shell/used_by_panel.h"
-#include "shell/user_prompts.h"
-#include "shell/value_list.h"
+#include "prompts/user_prompts.h"
+#include "widgets/editor_support.h"
+#include "widgets/form_widgets.h"
+#include "widgets/used_by_panel.h"
+#include "widgets/value_list.h"
 
 #include <QComboBox>
 #include <QHeaderView>

@@ -1,15 +1,15 @@
 #include "editors/encounters/frm_encounter_group.h"
 
 #include "core/encounters/encounter_changes.h"
-#include "shell/edit_marks.h"
-#include "shell/editor_support.h"
-#include "shell/form_widgets.h"
-#include "shell/game_text.h"
-#include "shell/image_events.h"
-#include "shell/shell_art.h"
-#include "shell/used_by_panel.h"
-#include "shell/user_prompts.h"
-#include "shell/value_list.h"
+#include "prompts/user_prompts.h"
+#include "session/image_events.h"
+#include "widgets/art.h"
+#include "widgets/edit_marks.h"
+#include "widgets/editor_support.h"
+#include "widgets/form_widgets.h"
+#include "widgets/game_text.h"
+#include "widgets/used_by_panel.h"
+#include "widgets/value_list.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editors/encounters/encounter_support.h"
-#include "shell/record_editor.h"
+#include "widgets/record_editor.h"
 
 #include <QImage>
 #include <QMap>

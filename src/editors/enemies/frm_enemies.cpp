@@ -1,20 +1,20 @@
 #include "editors/enemies/frm_enemies.h"
 
-#include "shell/used_by_panel.h"
+#include "widgets/used_by_panel.h"
 
 #include "core/codec/ascii_control.h"
 #include "core/history/step_words.h"
 #include "core/tables/enemies/enemy_pages.h"
 #include "core/tables/field.h"
 #include "core/tables/items/item_record.h"
-#include "shell/edit_marks.h"
-#include "shell/editor_support.h"
-#include "shell/form_widgets.h"
-#include "shell/game_text.h"
-#include "shell/image_events.h"
-#include "shell/shell_art.h"
-#include "shell/user_prompts.h"
-#include "shell/value_list.h"
+#include "prompts/user_prompts.h"
+#include "session/image_events.h"
+#include "widgets/art.h"
+#include "widgets/edit_marks.h"
+#include "widgets/editor_support.h"
+#include "widgets/form_widgets.h"
+#include "widgets/game_text.h"
+#include "widgets/value_list.h"
 
 #include <QCheckBox>
 #include <QClipboard>

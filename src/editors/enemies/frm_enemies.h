@@ -2,7 +2,7 @@
 
 #include "core/tables/enemies/enemy_lists.h"
 #include "core/tables/enemies/enemy_record.h"
-#include "shell/record_editor.h"
+#include "widgets/record_editor.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/tables/items/item_form.h"
-#include "shell/record_editor.h"
+#include "widgets/record_editor.h"
 
 #include <QString>
 #include <QWidget>

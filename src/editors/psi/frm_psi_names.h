@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/tables/psi/psi_names.h"
-#include "shell/record_editor.h"
+#include "widgets/record_editor.h"
 
 #include <QWidget>
 #include <array>

@@ -4,7 +4,7 @@
 #include "core/tables/field.h"
 #include "editors/encounters/frm_encounter_map.h"
 #include "encounter_fixture.h"
-#include "shell/image_events.h"
+#include "session/image_events.h"
 #include "window_test.h"
 
 #include <QCheckBox>
