@@ -6,11 +6,14 @@ set(CMAKE_AUTOMOC ON)
 add_library(tervik_gui STATIC
     # What the windows share of the open image: its events and links, the program's settings.
     src/session/image_events.h
+    src/session/program_settings.h
+    src/session/program_settings.cpp
     # The questions put to the user; the tests put a fake in their place.
     src/prompts/user_prompts.h
     src/prompts/user_prompts.cpp
     # The widget helpers and what every editor window is made of.
     src/widgets/record_editor.h
+    src/widgets/window_roles.h
     src/widgets/edit_marks.h
     src/widgets/edit_marks.cpp
     src/widgets/editor_support.h
@@ -56,11 +59,34 @@ add_library(tervik_gui STATIC
     # The desktop: the frame, the tree window, the menus' controllers.
     src/desktop/frm_main.h
     src/desktop/frm_main.cpp
-    src/desktop/frm_desktop.h
-    src/desktop/frm_desktop.cpp
-    src/desktop/desktop_patches.cpp
+    src/desktop/editor_catalog.h
+    src/desktop/desktop_session.h
+    src/desktop/desktop_session.cpp
+    src/desktop/desktop_context.h
+    src/desktop/window_places.h
+    src/desktop/window_places.cpp
+    src/desktop/editor_windows.h
+    src/desktop/editor_windows.cpp
+    src/desktop/image_life.h
+    src/desktop/image_life.cpp
+    src/desktop/history_controller.h
+    src/desktop/history_controller.cpp
+    src/desktop/table_files_controller.h
+    src/desktop/table_files_controller.cpp
+    src/desktop/patch_controller.h
+    src/desktop/patch_controller.cpp
+    src/desktop/image_facts_controller.h
+    src/desktop/image_facts_controller.cpp
+    src/desktop/comparison_controller.h
+    src/desktop/comparison_controller.cpp
     src/desktop/emulator.h
     src/desktop/emulator.cpp
+    src/desktop/emulator_controller.h
+    src/desktop/emulator_controller.cpp
+    src/desktop/picture_controller.h
+    src/desktop/picture_controller.cpp
+    src/desktop/frm_desktop.h
+    src/desktop/frm_desktop.cpp
     # Which window opens which table: the one place that knows every editor.
     src/app/editor_registry.cpp)
 target_link_libraries(tervik_gui PUBLIC tervik_core Qt6::Widgets)

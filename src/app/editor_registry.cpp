@@ -1,4 +1,4 @@
-#include "desktop/frm_desktop.h"
+#include "desktop/editor_catalog.h"
 
 #include "editors/encounters/frm_battle_group.h"
 #include "editors/encounters/frm_encounter_group.h"

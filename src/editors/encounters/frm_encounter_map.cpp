@@ -313,6 +313,11 @@ std::vector<Byte> frmEncounterMap::pictureFile(std::string& error) const
         error);
 }
 
+QString frmEncounterMap::pictureWords() const
+{
+    return tr("the Encounter Map at %1 pixels a cell").arg(m_view->zoom());
+}
+
 std::uint16_t frmEncounterMap::shownGroup(int cell) const
 {
     const auto painted = m_painted.constFind(cell);

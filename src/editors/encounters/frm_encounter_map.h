@@ -2,6 +2,7 @@
 
 #include "editors/encounters/encounter_support.h"
 #include "widgets/record_editor.h"
+#include "widgets/window_roles.h"
 
 #include <QImage>
 #include <QMap>
@@ -70,7 +71,10 @@ private:
 
 // The Encounter Map: where each encounter group can start a battle, what can appear in a cell,
 // painting cells with an encounter group (applied as one step), and where an enemy appears.
-class frmEncounterMap : public QWidget, public RecordEditor
+class frmEncounterMap : public QWidget,
+                        public RecordEditor,
+                        public PictureWindow,
+                        public WhereWindow
 {
     Q_OBJECT
 
@@ -89,7 +93,7 @@ public:
 
     // Highlights every cell where enemy (1 to 230) can appear and lists its battle groups and
     // encounter groups; 0 clears it.
-    void showWhere(int enemy);
+    void showWhere(int enemy) override;
     [[nodiscard]] const std::vector<int>& highlighted() const { return m_highlighted; }
     // What hovering over a cell shows.
     [[nodiscard]] QString cellText(int cell) const;
@@ -100,7 +104,9 @@ public:
     void rebuildPicture();
     // The picture tervik-cli map writes of the map as the window shows it: its zoom as the
     // pixels a cell, and the enemy whose cells are highlighted; as the bytes of a PNG file.
-    [[nodiscard]] std::vector<Byte> pictureFile(std::string& error) const;
+    [[nodiscard]] std::vector<Byte> pictureFile(std::string& error) const override;
+    // "the Encounter Map at 4 pixels a cell"
+    [[nodiscard]] QString pictureWords() const override;
     // Zooms to this many pixels a cell, keeping the cell at a point of the view where it is on
     // screen (the middle of what is shown when none is given).
     void zoomTo(int pixels, std::optional<QPoint> at = std::nullopt);

@@ -3,7 +3,7 @@
 #include "core/image/checksum.h"
 #include "core/image/image_facts.h"
 #include "core/patch/patch_plan.h"
-#include "windows/settings/frm_settings.h"
+#include "session/program_settings.h"
 
 #include "core/image/rom_file.h"
 #include "widgets/art.h"
@@ -148,7 +148,7 @@ void frmImageInfo::refresh()
     QString clean;
     if (facts.crc32 == patch::kRetailCrc) {
         clean = tr("the retail image");
-    } else if (const QString path = frmSettings::cleanImage(); path.isEmpty()) {
+    } else if (const QString path = programSettings::cleanImage(); path.isEmpty()) {
         clean = tr("no clean image set (File > Settings...)");
     } else if (RomFile::Opened other =
                    RomFile::open(QFile::encodeName(path).toStdString(), RomFile::Access::ReadOnly);

@@ -1,5 +1,6 @@
 #include "windows/settings/frm_settings.h"
 
+#include "session/program_settings.h"
 #include "widgets/art.h"
 
 #include <QFileDialog>
@@ -15,33 +16,6 @@
 
 namespace tervik {
 
-namespace {
-const QString kEmulatorKey = QStringLiteral("emulator/command");
-const QString kCleanImageKey = QStringLiteral("patch/cleanImage");
-} // namespace
-
-QString frmSettings::emulatorCommand()
-{
-    const QSettings settings;
-    if (settings.contains(kEmulatorKey))
-        return settings.value(kEmulatorKey).toString();
-    for (const char* program : {"mednafen", "snes9x-gtk", "bsnes"}) {
-        if (!QStandardPaths::findExecutable(QLatin1String(program)).isEmpty())
-            return QLatin1String(program) + QStringLiteral(" %f");
-    }
-    return QString();
-}
-
-QString frmSettings::cleanImage()
-{
-    return QSettings().value(kCleanImageKey).toString();
-}
-
-void frmSettings::setCleanImage(const QString& path)
-{
-    QSettings().setValue(kCleanImageKey, path);
-}
-
 frmSettings::frmSettings(QWidget* parent)
     : QWidget(parent), m_txtEmulator(new QLineEdit(this)), m_txtCleanImage(new QLineEdit(this)),
       m_cmdSave(new QPushButton(tr("Save"), this))
@@ -53,7 +27,7 @@ frmSettings::frmSettings(QWidget* parent)
     auto* form = new QFormLayout;
     m_txtEmulator->setObjectName(QStringLiteral("txtEmulator"));
     m_txtEmulator->setPlaceholderText(tr("mednafen %f"));
-    m_txtEmulator->setText(emulatorCommand());
+    m_txtEmulator->setText(programSettings::emulatorCommand());
     auto* label = new QLabel(tr("&Emulator:"), this);
     label->setBuddy(m_txtEmulator);
     form->addRow(label, m_txtEmulator);
@@ -64,7 +38,7 @@ frmSettings::frmSettings(QWidget* parent)
     form->addRow(QString(), hint);
     // The clean image: read only, never written; patches are made against it.
     m_txtCleanImage->setObjectName(QStringLiteral("txtCleanImage"));
-    m_txtCleanImage->setText(cleanImage());
+    m_txtCleanImage->setText(programSettings::cleanImage());
     auto* browse = new QPushButton(tr("Browse..."), this);
     browse->setObjectName(QStringLiteral("cmdBrowseClean"));
     auto* cleanRow = new QHBoxLayout;
@@ -96,8 +70,8 @@ frmSettings::frmSettings(QWidget* parent)
             close();
     };
     connect(m_cmdSave, &QPushButton::clicked, this, [this, closeWindow] {
-        QSettings().setValue(kEmulatorKey, m_txtEmulator->text().trimmed());
-        setCleanImage(m_txtCleanImage->text().trimmed());
+        programSettings::setEmulatorCommand(m_txtEmulator->text().trimmed());
+        programSettings::setCleanImage(m_txtCleanImage->text().trimmed());
         closeWindow();
     });
     // Cancel and Escape close the window and keep the settings as they were.

@@ -17,13 +17,6 @@ public:
     static constexpr QSize kWindowSize{560, 200};
     explicit frmSettings(QWidget* parent = nullptr);
 
-    // The emulator's command line as set, or the first of mednafen, snes9x-gtk and bsnes found
-    // on the PATH ("mednafen %f"); empty when none.
-    [[nodiscard]] static QString emulatorCommand();
-    // The clean image's path as set; empty when none.
-    [[nodiscard]] static QString cleanImage();
-    static void setCleanImage(const QString& path);
-
 private:
     QLineEdit* m_txtEmulator;
     QLineEdit* m_txtCleanImage;
