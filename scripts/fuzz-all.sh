@@ -9,7 +9,9 @@ seconds=${1:-30}
 scripts/fuzz-build.sh >/dev/null || { echo "The fuzz targets did not build."; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Five frames of where a block was allocated: enough to find it, and a third of the cost of
+# the thirty by default in runs that allocate every list of the image anew.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:malloc_context_size=5 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 printf 'tervik: fail on purpose' > "$work/fail-on-purpose"
 if TERVIK_FUZZ_SELF_CHECK=1 build/fuzz/fuzz/fuzz_names "$work/fail-on-purpose" >"$work/self-check.log" 2>&1; then

@@ -17,5 +17,6 @@ folders=("$PWD/fuzz/corpus/$target")
 for folder in "$PWD/fuzz/seeds/$target" "$PWD/fuzz/regressions/$target"; do
   [ -d "$folder" ] && folders+=("$folder")
 done
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+# Five frames of where a block was allocated (see fuzz-all.sh).
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:malloc_context_size=5 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   "build/fuzz/fuzz/fuzz_$target" "${args[@]}" "${folders[@]}"

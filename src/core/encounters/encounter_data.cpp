@@ -85,10 +85,12 @@ std::vector<MemberList> readMemberLists(std::span<const Byte> game)
         std::int64_t at = offset;
         while (at + 3 <= kMemberAreaEnd && game[static_cast<std::size_t>(at)] != kEndOfMembers)
             at += 3;
-        l.members.reserve(static_cast<std::size_t>((at - offset) / 3));
-        for (std::int64_t entry = offset; entry < at; entry += 3)
-            l.members.push_back(Member{game[static_cast<std::size_t>(entry)],
-                                       static_cast<std::uint16_t>(numberAt(game, entry + 1, 2))});
+        l.members.resize(static_cast<std::size_t>((at - offset) / 3));
+        const Byte* entry = game.data() + offset;
+        for (Member& m : l.members) {
+            m = Member{entry[0], static_cast<std::uint16_t>(entry[1] | entry[2] << 8)};
+            entry += 3;
+        }
         if (at >= kMemberAreaEnd || game[static_cast<std::size_t>(at)] != kEndOfMembers)
             l.damage = "(list damaged: no end mark before " + hex(kMemberAreaEnd) + ")";
         lists.push_back(std::move(l));
