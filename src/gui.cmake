@@ -18,6 +18,8 @@ add_library(tervik_gui STATIC
     src/widgets/edit_marks.cpp
     src/widgets/editor_support.h
     src/widgets/editor_support.cpp
+    src/widgets/editor_skeleton.h
+    src/widgets/editor_skeleton.cpp
     src/widgets/form_widgets.h
     src/widgets/form_widgets.cpp
     src/widgets/value_list.h

@@ -93,38 +93,6 @@ QStringList enemyChoiceRows(const EncounterImage& image)
     return rows;
 }
 
-bool writeOverFileChange(UserPrompts& prompts, QWidget* window, const QString& what,
-                         const std::function<void()>& reload)
-{
-    switch (prompts.askOverwrite(
-        window, QObject::tr("Another program changed %1 in the file since it was shown.\n\nWrite "
-                            "Mine writes what the form holds over it. Use the File's shows what "
-                            "the file holds and writes nothing. Cancel writes nothing.")
-                    .arg(what))) {
-    case UserPrompts::OverwriteChoice::WriteMine:
-        return true;
-    case UserPrompts::OverwriteChoice::UseFiles:
-        reload();
-        return false;
-    case UserPrompts::OverwriteChoice::Cancel:
-        break;
-    }
-    return false;
-}
-
-bool commitStep(RomFile& rom, const WriteSet& step, UserPrompts& prompts, QWidget* window,
-                ImageEvents& events, bool& applying)
-{
-    applying = true;
-    const RomStatus status = rom.commit(step);
-    applying = false;
-    if (!status.ok()) {
-        reportWriteFailure(prompts, window, rom, status, events);
-        return false;
-    }
-    return true;
-}
-
 EntryGrid::EntryGrid(QWidget* parent, const QString& gridName, const QString& numberPrefix,
                      const QString& listPrefix, const QString& addName, const QString& removeName,
                      const QStringList& headers)

@@ -40,18 +40,6 @@ struct EncounterImage
 // "1: Insane Cultist" for enemies 1 to 230: row k - 1 is enemy k.
 [[nodiscard]] QStringList enemyChoiceRows(const EncounterImage& image);
 
-class UserPrompts;
-
-// Before an apply writes over a list another program (or window) changed since it was shown:
-// true to write the form's values over it. "Use the File's" shows what the file holds (reload is
-// called, with the edit marks taken as applied so that it asks nothing) and writes nothing.
-[[nodiscard]] bool writeOverFileChange(UserPrompts& prompts, QWidget* window, const QString& what,
-                                       const std::function<void()>& reload);
-// One step written through the history; a failure told. applying is set while it is written,
-// so that the window does not reload from its own write.
-bool commitStep(RomFile& rom, const WriteSet& step, UserPrompts& prompts, QWidget* window,
-                ImageEvents& events, bool& applying);
-
 // A grid of entries edited in place: each row a number box and a drop-down list, with buttons
 // to add a row and to remove the selected one.
 class EntryGrid

@@ -38,8 +38,8 @@ const tables::TableDescription& layerTable()
     return *tables::findTable("battle_bg_layers");
 }
 
-std::vector<Byte> readRecord(const RomFile& rom, const tables::TableDescription& table, int number,
-                             RomStatus& status)
+std::vector<Byte> readTableRecord(const RomFile& rom, const tables::TableDescription& table,
+                                  int number, RomStatus& status)
 {
     std::vector<Byte> record(static_cast<std::size_t>(table.recordSize));
     status = rom.read(table.recordPosition(number), record);
@@ -55,36 +55,26 @@ const tables::Field& fieldOf(const tables::TableDescription& table, const char* 
 
 frmBattleGroup::frmBattleGroup(RomFile& rom, UserPrompts& prompts, ImageEvents& events,
                                QWidget* parent)
-    : QWidget(parent), m_rom(rom), m_prompts(prompts), m_events(events)
+    : EditorSkeleton(rom, prompts, events, QStringLiteral("frmBattleGroup"), tr("Battle Groups"),
+                     parent)
 {
-    setObjectName(QStringLiteral("frmBattleGroup"));
-    setWindowTitle(tr("Battle Groups"));
-    setWindowIcon(programIcon());
     createWidgets();
-    m_marks = new EditMarks(this);
-    m_marks->pause();
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{m_membersText, m_txtRunAwayFlag, m_txtRunAwayFlagState,
-                                         m_cbLetterbox, m_txtLayer1, m_txtLayer2})
-        m_marks->watch(control);
+    watch({m_membersText, m_txtRunAwayFlag, m_txtRunAwayFlagState, m_cbLetterbox, m_txtLayer1,
+           m_txtLayer2});
     m_members->changed = [this] { onMembersChanged(); };
-    connect(m_cbGroup, &QComboBox::currentIndexChanged, this, &frmBattleGroup::onGroupPicked);
-    connect(m_apply, &QPushButton::clicked, this, &frmBattleGroup::onApply);
+    setChooser(m_cbGroup);
     const auto follow = [this](const QString& table, const QList<int>& numbers) {
-        if (m_applying)
-            return;
         const bool mine = table == QLatin1String("battle_entries") ||
                           table == QLatin1String("battle_members") ||
                           table == QLatin1String("battle_bg_layers") || table.isEmpty();
         if (table == QLatin1String("enemies") || mine) {
             reloadRows();
-            if (table == QLatin1String("enemies") || numbers.contains(m_shownGroup) ||
+            if (table == QLatin1String("enemies") || numbers.contains(shownRow()) ||
                 table.isEmpty())
-                onGroupPicked(m_shownGroup);
+                pick(shownRow());
         }
     };
-    connect(&m_events, &ImageEvents::recordsChanged, this, follow);
-    connect(&m_events, &ImageEvents::recordsWritten, this, follow);
+    followSteps(follow, true);
     connect(&m_events, &ImageEvents::enemyRenamed, this, [this] { reloadRows(); });
 
     m_image = readEncounters(m_rom);
@@ -95,7 +85,7 @@ frmBattleGroup::frmBattleGroup(RomFile& rom, UserPrompts& prompts, ImageEvents& 
     m_members->linkOffset = 1;
     reloadRows();
     m_cbGroup->setCurrentIndex(0);
-    onGroupPicked(0);
+    pick(0);
 }
 
 void frmBattleGroup::createWidgets()
@@ -158,24 +148,16 @@ void frmBattleGroup::createWidgets()
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* tableView = new QPushButton(tr("Table View"), this);
-    tableView->setObjectName(QStringLiteral("cmdTableView"));
-    connect(tableView, &QPushButton::clicked, this,
-            [this] { emit m_events.tableViewRequested(QStringLiteral("battle_entries")); });
-    buttons->addWidget(tableView);
-    m_apply = new QPushButton(tr("Apply Changes"), this);
-    m_apply->setObjectName(QStringLiteral("cmdApply"));
-    buttons->addWidget(m_apply);
+    QPushButton* tableView = addTableView(buttons, this, QStringLiteral("battle_entries"));
+    QPushButton* apply = addApply(buttons, this);
     outer->addLayout(buttons);
-    m_usedBy = new UsedByPanel(m_rom, m_events, this);
-    buttons->insertWidget(1, m_usedBy->button());
-    outer->addWidget(m_usedBy);
+    UsedByPanel* usedBy = addUsedBy(buttons, 1, outer);
     // Tab follows the layout: the chooser, the entries and their buttons, the battle fields,
     // the buttons at the bottom.
     chainTabOrder({m_cbGroup, m_members->grid});
     m_members->chainTabs();
     chainTabOrder({m_members->remove, m_txtRunAwayFlag, m_txtRunAwayFlagState, m_cbLetterbox,
-                   m_txtLayer1, m_txtLayer2, m_usedBy->button(), tableView, m_apply});
+                   m_txtLayer1, m_txtLayer2, usedBy->button(), tableView, apply});
 }
 
 void frmBattleGroup::reloadRows()
@@ -188,34 +170,31 @@ void frmBattleGroup::reloadRows()
     m_cbGroup->setCurrentIndex(current < 0 ? 0 : current);
 }
 
-void frmBattleGroup::onGroupPicked(int group)
+RomStatus frmBattleGroup::readRecord(int group)
 {
-    if (group < 0)
-        return;
-    if (!settleBeforePick(
-            m_cbGroup, m_shownGroup, group, m_marks->isModified(), [this] { return onApply(); },
-            m_prompts, this))
-        return;
     m_image = readEncounters(m_rom);
-    const RomStatus status = m_image.status;
     RomStatus recordRead = RomStatus::success();
     RomStatus layerRead = RomStatus::success();
-    std::vector<Byte> record = readRecord(m_rom, groupTable(), group, recordRead);
-    std::vector<Byte> layers = readRecord(m_rom, layerTable(), group, layerRead);
-    for (const RomStatus& s : {status, recordRead, layerRead}) {
-        if (!s.ok()) {
-            m_prompts.showError(this, readFailureMessage(m_rom, s));
-            returnToShownRow(m_cbGroup, m_shownGroup);
-            return;
-        }
+    std::vector<Byte> record = readTableRecord(m_rom, groupTable(), group, recordRead);
+    std::vector<Byte> layers = readTableRecord(m_rom, layerTable(), group, layerRead);
+    for (const RomStatus& s : {m_image.status, recordRead, layerRead}) {
+        if (!s.ok())
+            return s;
     }
-    m_shownGroup = group;
-    m_usedBy->showRecord(QStringLiteral("battle_entries"), group);
-    m_loadedRecord = record;
-    m_loadedLayers = layers;
+    m_loadedRecord = std::move(record);
+    m_loadedLayers = std::move(layers);
+    m_loadedMembers = m_image.lists.at(static_cast<std::size_t>(group)).members;
+    return RomStatus::success();
+}
+
+EditorSkeleton::Record frmBattleGroup::recordOf(int group) const
+{
+    return Record{QStringLiteral("battle_entries"), group};
+}
+
+void frmBattleGroup::fillForm(int group)
+{
     const encounters::MemberList& list = m_image.lists.at(static_cast<std::size_t>(group));
-    m_loadedMembers = list.members;
-    m_marks->pause();
     {
         QList<EntryGrid::Row> rows;
         for (const encounters::Member& m : list.members)
@@ -230,6 +209,8 @@ void frmBattleGroup::onGroupPicked(int group)
                                        tr(": this list is not editable.")
                                  : QString());
     m_lblDamage->setVisible(damaged);
+    const std::vector<Byte>& record = m_loadedRecord;
+    const std::vector<Byte>& layers = m_loadedLayers;
     m_txtRunAwayFlag->setText(
         QString::fromStdString(fieldOf(groupTable(), "run_away_flag").text(record)));
     m_txtRunAwayFlagState->setText(
@@ -241,7 +222,6 @@ void frmBattleGroup::onGroupPicked(int group)
     m_membersText->setText(
         QString::fromStdString(encounters::memberWords(list.members, m_image.enemyNames)));
     onMembersChanged();
-    m_marks->loadedAll();
 }
 
 std::vector<encounters::Member> frmBattleGroup::shownMembers(QStringList& refusals) const
@@ -267,9 +247,10 @@ std::vector<encounters::Member> frmBattleGroup::shownMembers(QStringList& refusa
 void frmBattleGroup::onMembersChanged()
 {
     // Nothing to tell while no group is shown, or when the last read of the file failed.
-    if (m_shownGroup < 0 || static_cast<std::size_t>(m_shownGroup) >= m_image.lists.size())
+    const int group = shownRow();
+    if (group < 0 || static_cast<std::size_t>(group) >= m_image.lists.size())
         return;
-    const encounters::MemberList& list = m_image.lists.at(static_cast<std::size_t>(m_shownGroup));
+    const encounters::MemberList& list = m_image.lists.at(static_cast<std::size_t>(group));
     const int fit = list.damage.empty() ? static_cast<int>((list.owned - 1) / 3) : 0;
     const int shown = m_members->grid->rowCount();
     m_lblRoom->setText(tr("%1 of at most %2 entries").arg(shown).arg(fit));
@@ -284,9 +265,9 @@ void frmBattleGroup::onMembersChanged()
     m_membersText->setText(text);
 }
 
-bool frmBattleGroup::onApply()
+bool frmBattleGroup::applyEdits()
 {
-    const int group = m_shownGroup;
+    const int group = shownRow();
     if (group < 0)
         return false;
     QStringList refusals;
@@ -294,11 +275,11 @@ bool frmBattleGroup::onApply()
     const EncounterImage now = readEncounters(m_rom);
     RomStatus recordRead = RomStatus::success();
     RomStatus layerRead = RomStatus::success();
-    std::vector<Byte> record = readRecord(m_rom, groupTable(), group, recordRead);
-    std::vector<Byte> layers = readRecord(m_rom, layerTable(), group, layerRead);
+    std::vector<Byte> record = readTableRecord(m_rom, groupTable(), group, recordRead);
+    std::vector<Byte> layers = readTableRecord(m_rom, layerTable(), group, layerRead);
     for (const RomStatus& s : {now.status, recordRead, layerRead}) {
         if (!s.ok()) {
-            m_prompts.showError(this, readFailureMessage(m_rom, s));
+            reportReadFailure(s);
             return false;
         }
     }
@@ -337,10 +318,7 @@ bool frmBattleGroup::onApply()
                                  .arg(group)
                                  .arg(QString::fromStdString(
                                      encounters::memberWords(nowList.members, now.enemyNames)));
-        if (!writeOverFileChange(m_prompts, this, what, [this, group] {
-                m_marks->loadedAll();
-                onGroupPicked(group);
-            }))
+        if (!writeOverChange(what))
             return false;
     }
     WriteSet step;
@@ -352,34 +330,11 @@ bool frmBattleGroup::onApply()
         step.writes.push_back(PendingWrite{layerTable().recordPosition(group), newLayers});
     for (PendingWrite& w : plan.step.writes)
         step.writes.push_back(std::move(w));
-    if (!commitStep(m_rom, step, m_prompts, this, m_events, m_applying))
+    if (!commit(step))
         return false;
     reloadRows();
-    m_marks->loadedAll();
-    onGroupPicked(group);
+    load(group);
     return true;
-}
-
-bool frmBattleGroup::isModified() const
-{
-    return m_marks->isModified();
-}
-
-bool frmBattleGroup::applyEdits()
-{
-    return onApply();
-}
-
-void frmBattleGroup::discardEdits()
-{
-    m_marks->loadedAll();
-    onGroupPicked(m_shownGroup);
-}
-
-void frmBattleGroup::closeEvent(QCloseEvent* event)
-{
-    if (!settleEdits(*this, m_prompts, this))
-        event->ignore();
 }
 
 void frmBattleGroup::showRecord(int number, const QString& field)

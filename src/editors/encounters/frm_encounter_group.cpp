@@ -44,11 +44,9 @@ std::int64_t bytesNeeded(const encounters::EncounterGroup& e)
 
 frmEncounterGroup::frmEncounterGroup(RomFile& rom, UserPrompts& prompts, ImageEvents& events,
                                      QWidget* parent)
-    : QWidget(parent), m_rom(rom), m_prompts(prompts), m_events(events)
+    : EditorSkeleton(rom, prompts, events, QStringLiteral("frmEncounterGroup"),
+                     tr("Encounter Groups"), parent)
 {
-    setObjectName(QStringLiteral("frmEncounterGroup"));
-    setWindowTitle(tr("Encounter Groups"));
-    setWindowIcon(programIcon());
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(6, 6, 6, 6);
@@ -106,26 +104,18 @@ frmEncounterGroup::frmEncounterGroup(RomFile& rom, UserPrompts& prompts, ImageEv
     outer->addWidget(m_lblDamage);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_apply = new QPushButton(tr("Apply Changes"), this);
-    m_apply->setObjectName(QStringLiteral("cmdApply"));
-    buttons->addWidget(m_apply);
+    QPushButton* apply = addApply(buttons, this);
     outer->addLayout(buttons);
-    m_usedBy = new UsedByPanel(m_rom, m_events, this);
-    buttons->insertWidget(1, m_usedBy->button());
-    outer->addWidget(m_usedBy);
+    UsedByPanel* usedBy = addUsedBy(buttons, 1, outer);
     // Tab follows the layout: the chooser, the chances, list A, list B, the buttons.
     chainTabOrder(
         {m_cbEncounter, m_txtChance, m_txtEventFlag, m_txtAlternativeChance, m_lists[0]->grid});
     m_lists[0]->chainTabs();
     chainTabOrder({m_lists[0]->remove, m_lists[1]->grid});
     m_lists[1]->chainTabs();
-    chainTabOrder({m_lists[1]->remove, m_usedBy->button(), m_apply});
+    chainTabOrder({m_lists[1]->remove, usedBy->button(), apply});
 
-    m_marks = new EditMarks(this);
-    m_marks->pause();
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             m_txtChance, m_txtEventFlag, m_txtAlternativeChance, m_listText[0], m_listText[1]})
-        m_marks->watch(control);
+    watch({m_txtChance, m_txtEventFlag, m_txtAlternativeChance, m_listText[0], m_listText[1]});
     for (EntryGrid* grid : m_lists) {
         grid->changed = [this] { onListsChanged(); };
         grid->events = &m_events;
@@ -133,27 +123,22 @@ frmEncounterGroup::frmEncounterGroup(RomFile& rom, UserPrompts& prompts, ImageEv
     }
     for (QLineEdit* box : {m_txtChance, m_txtAlternativeChance})
         connect(box, &QLineEdit::textChanged, this, [this] { onListsChanged(); });
-    connect(m_cbEncounter, &QComboBox::currentIndexChanged, this,
-            &frmEncounterGroup::onGroupPicked);
-    connect(m_apply, &QPushButton::clicked, this, &frmEncounterGroup::onApply);
+    setChooser(m_cbEncounter);
     const auto follow = [this](const QString& table, const QList<int>& numbers) {
-        if (m_applying)
-            return;
         if (table == QLatin1String("encounter_groups") || table.isEmpty()) {
             reloadRows();
-            if (table.isEmpty() || numbers.contains(m_shown))
-                onGroupPicked(m_shown);
+            if (table.isEmpty() || numbers.contains(shownRow()))
+                pick(shownRow());
         } else if (table == QLatin1String("battle_entries") ||
                    table == QLatin1String("battle_members") || table == QLatin1String("enemies")) {
             reloadRows(); // the battle groups' names follow their members
         }
     };
-    connect(&m_events, &ImageEvents::recordsChanged, this, follow);
-    connect(&m_events, &ImageEvents::recordsWritten, this, follow);
+    followSteps(follow, true);
 
     reloadRows();
     m_cbEncounter->setCurrentIndex(0);
-    onGroupPicked(0);
+    pick(0);
 }
 
 void frmEncounterGroup::reloadRows()
@@ -177,25 +162,25 @@ void frmEncounterGroup::reloadRows()
     m_cbEncounter->setCurrentIndex(current < 0 ? 0 : current);
 }
 
-void frmEncounterGroup::onGroupPicked(int number)
+RomStatus frmEncounterGroup::readRecord(int number)
 {
-    if (number < 0)
-        return;
-    if (!settleBeforePick(
-            m_cbEncounter, m_shown, number, m_marks->isModified(), [this] { return onApply(); },
-            m_prompts, this))
-        return;
     m_image = readEncounters(m_rom);
-    if (!m_image.status.ok() || m_image.groups.empty()) {
-        m_prompts.showError(this, readFailureMessage(m_rom, m_image.status));
-        returnToShownRow(m_cbEncounter, m_shown);
-        return;
-    }
-    m_shown = number;
-    m_usedBy->showRecord(QStringLiteral("encounter_groups"), number);
-    const encounters::EncounterGroup& e = m_image.groups.at(static_cast<std::size_t>(number));
-    m_loaded = e;
-    m_marks->pause();
+    if (!m_image.status.ok())
+        return m_image.status;
+    if (m_image.groups.empty())
+        return RomStatus::failure("the image ends before the encounter groups");
+    m_loaded = m_image.groups.at(static_cast<std::size_t>(number));
+    return RomStatus::success();
+}
+
+EditorSkeleton::Record frmEncounterGroup::recordOf(int number) const
+{
+    return Record{QStringLiteral("encounter_groups"), number};
+}
+
+void frmEncounterGroup::fillForm(int)
+{
+    const encounters::EncounterGroup& e = m_loaded;
     m_txtEventFlag->setText(QString::number(e.eventFlag));
     m_txtChance->setText(QString::number(e.chance));
     m_txtAlternativeChance->setText(QString::number(e.alternativeChance));
@@ -210,14 +195,13 @@ void frmEncounterGroup::onGroupPicked(int number)
     const bool damaged = !e.damage.empty();
     for (QWidget* w :
          std::initializer_list<QWidget*>{m_txtEventFlag, m_txtChance, m_txtAlternativeChance,
-                                         m_lists[0]->grid, m_lists[1]->grid, m_apply})
+                                         m_lists[0]->grid, m_lists[1]->grid, applyButton()})
         w->setEnabled(!damaged);
     m_lblDamage->setText(damaged ? QString::fromStdString(e.damage) +
                                        tr(": this group is not editable.")
                                  : QString());
     m_lblDamage->setVisible(damaged);
     onListsChanged();
-    m_marks->loadedAll();
 }
 
 encounters::EncounterGroup frmEncounterGroup::shownGroup(QStringList& refusals) const
@@ -260,7 +244,7 @@ encounters::EncounterGroup frmEncounterGroup::shownGroup(QStringList& refusals) 
 
 void frmEncounterGroup::onListsChanged()
 {
-    if (m_shown < 0)
+    if (shownRow() < 0)
         return;
     QStringList refusals;
     const encounters::EncounterGroup e = shownGroup(refusals);
@@ -298,18 +282,19 @@ void frmEncounterGroup::onListsChanged()
         m_lists[k]->add->setEnabled(m_loaded.damage.empty() && needed + 3 <= m_loaded.owned);
 }
 
-bool frmEncounterGroup::onApply()
+bool frmEncounterGroup::applyEdits()
 {
-    if (m_shown < 0)
+    const int shown = shownRow();
+    if (shown < 0)
         return false;
     QStringList refusals;
     const encounters::EncounterGroup changed = shownGroup(refusals);
     const EncounterImage now = readEncounters(m_rom);
     if (!now.status.ok()) {
-        m_prompts.showError(this, readFailureMessage(m_rom, now.status));
+        reportReadFailure(now.status);
         return false;
     }
-    const encounters::EncounterGroup& inFile = now.groups.at(static_cast<std::size_t>(m_shown));
+    const encounters::EncounterGroup& inFile = now.groups.at(static_cast<std::size_t>(shown));
     encounters::Plan plan;
     if (refusals.isEmpty() && !sameGroup(changed, inFile))
         plan = encounters::planEncounterGroup(now.groups, changed);
@@ -320,44 +305,15 @@ bool frmEncounterGroup::onApply()
                             tr("Nothing was written:\n\n") + refusals.join(QLatin1Char('\n')));
         return false;
     }
-    if (!sameGroup(inFile, m_loaded)) {
-        if (!writeOverFileChange(m_prompts, this, tr("encounter group %1").arg(m_shown), [this] {
-                m_marks->loadedAll();
-                onGroupPicked(m_shown);
-            }))
-            return false;
-    }
-    plan.step.table = encounters::kEncounterGroupsKey;
-    plan.step.records = {m_shown};
-    if (!commitStep(m_rom, plan.step, m_prompts, this, m_events, m_applying))
+    if (!sameGroup(inFile, m_loaded) && !writeOverChange(tr("encounter group %1").arg(shown)))
         return false;
-    const int shown = m_shown;
+    plan.step.table = encounters::kEncounterGroupsKey;
+    plan.step.records = {shown};
+    if (!commit(plan.step))
+        return false;
     reloadRows();
-    m_marks->loadedAll();
-    onGroupPicked(shown);
+    load(shown);
     return true;
-}
-
-bool frmEncounterGroup::isModified() const
-{
-    return m_marks->isModified();
-}
-
-bool frmEncounterGroup::applyEdits()
-{
-    return onApply();
-}
-
-void frmEncounterGroup::discardEdits()
-{
-    m_marks->loadedAll();
-    onGroupPicked(m_shown);
-}
-
-void frmEncounterGroup::closeEvent(QCloseEvent* event)
-{
-    if (!settleEdits(*this, m_prompts, this))
-        event->ignore();
 }
 
 void frmEncounterGroup::showRecord(int number, const QString& field)

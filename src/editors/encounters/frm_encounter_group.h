@@ -1,26 +1,19 @@
 #pragma once
 
 #include "editors/encounters/encounter_support.h"
-#include "widgets/record_editor.h"
+#include "widgets/editor_skeleton.h"
 
-#include <QWidget>
 #include <array>
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace tervik {
 
-class EditMarks;
-class ImageEvents;
-class RomFile;
-class UserPrompts;
-
 // An encounter group: how often a battle starts in its cells (its chance, and another chance
 // while an event flag is set) and which battle groups, each with a weight out of 8.
-class frmEncounterGroup : public QWidget, public RecordEditor
+class frmEncounterGroup : public EditorSkeleton
 {
     Q_OBJECT
 
@@ -31,25 +24,17 @@ public:
                       QWidget* parent = nullptr);
 
     void showRecord(int number, const QString& field) override;
-    [[nodiscard]] bool isModified() const override;
     bool applyEdits() override;
-    void discardEdits() override;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void reloadRows();
-    void onGroupPicked(int number);
+    [[nodiscard]] RomStatus readRecord(int number) override;
+    void fillForm(int number) override;
+    [[nodiscard]] Record recordOf(int number) const override;
     void onListsChanged();
-    bool onApply();
     // The group the form shows, or why a box cannot be read.
     [[nodiscard]] encounters::EncounterGroup shownGroup(QStringList& refusals) const;
 
-    RomFile& m_rom;
-    UserPrompts& m_prompts;
-    ImageEvents& m_events;
-    EditMarks* m_marks = nullptr;
     EncounterImage m_image;
     QComboBox* m_cbEncounter = nullptr;
     QLineEdit* m_txtEventFlag = nullptr;
@@ -60,11 +45,7 @@ private:
     std::array<QLabel*, 2> m_lblSum{};
     QLabel* m_lblRoom = nullptr;
     QLabel* m_lblDamage = nullptr;
-    QPushButton* m_apply = nullptr;
-    class UsedByPanel* m_usedBy = nullptr;
-    int m_shown = -1;
     encounters::EncounterGroup m_loaded;
-    bool m_applying = false;
 };
 
 } // namespace tervik

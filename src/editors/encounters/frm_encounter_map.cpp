@@ -133,11 +133,9 @@ void EncounterMapView::wheelEvent(QWheelEvent* event)
 
 frmEncounterMap::frmEncounterMap(RomFile& rom, UserPrompts& prompts, ImageEvents& events,
                                  QWidget* parent)
-    : QWidget(parent), m_rom(rom), m_prompts(prompts), m_events(events)
+    : EditorSkeleton(rom, prompts, events, QStringLiteral("frmEncounterMap"), tr("Encounter Map"),
+                     parent)
 {
-    setObjectName(QStringLiteral("frmEncounterMap"));
-    setWindowTitle(tr("Encounter Map"));
-    setWindowIcon(programIcon());
 
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(6, 6, 6, 6);
@@ -208,14 +206,10 @@ frmEncounterMap::frmEncounterMap(RomFile& rom, UserPrompts& prompts, ImageEvents
     side->addWidget(m_lstWhere, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_apply = new QPushButton(tr("Apply Changes"), this);
-    m_apply->setObjectName(QStringLiteral("cmdApply"));
-    buttons->addWidget(m_apply);
+    addApply(buttons, this);
     side->addLayout(buttons);
 
-    m_marks = new EditMarks(this);
-    m_marks->pause();
-    m_marks->watch(m_txtPainted);
+    marks().watch(m_txtPainted);
 
     connect(m_view, &EncounterMapView::hovered, this, &frmEncounterMap::onHovered);
     connect(m_view, &EncounterMapView::painted, this, &frmEncounterMap::paintCell);
@@ -244,28 +238,42 @@ frmEncounterMap::frmEncounterMap(RomFile& rom, UserPrompts& prompts, ImageEvents
         if (cell >= 0)
             showRecord(cell, QString());
     });
-    connect(m_apply, &QPushButton::clicked, this, &frmEncounterMap::onApply);
     const auto follow = [this](const QString& table, const QList<int>&) {
-        if (m_applying)
-            return;
         if (table == QLatin1String("encounter_map") || table == QLatin1String("encounter_groups") ||
             table == QLatin1String("battle_entries") || table == QLatin1String("battle_members") ||
             table == QLatin1String("enemies") || table.isEmpty())
             reload();
     };
-    connect(&m_events, &ImageEvents::recordsChanged, this, follow);
-    connect(&m_events, &ImageEvents::recordsWritten, this, follow);
+    followSteps(follow, true);
 
     m_cbZoom->setCurrentIndex(3); // 4 pixels a cell: the whole map in sight
     reload();
-    m_marks->loadedAll();
+    marks().loadedAll();
 }
 
 void frmEncounterMap::reload()
 {
+    // Not load(): the marks of the painted cells stay as they are.
+    (void)readRecord(0);
+    fillForm(0);
+}
+
+RomStatus frmEncounterMap::readRecord(int)
+{
+    // The map shows what it could read, having said what it could not.
     m_image = readEncounters(m_rom);
     if (!m_image.status.ok())
-        m_prompts.showError(this, readFailureMessage(m_rom, m_image.status));
+        reportReadFailure(m_image.status);
+    return RomStatus::success();
+}
+
+EditorSkeleton::Record frmEncounterMap::recordOf(int cell) const
+{
+    return Record{QStringLiteral("encounter_map"), cell};
+}
+
+void frmEncounterMap::fillForm(int)
+{
     {
         const QSignalBlocker block(m_cbPaintGroup);
         const int current = std::max(0, m_cbPaintGroup->currentIndex());
@@ -455,7 +463,7 @@ void frmEncounterMap::showWhere(int enemy)
     rebuildPicture();
 }
 
-bool frmEncounterMap::onApply()
+bool frmEncounterMap::applyEdits()
 {
     if (m_painted.isEmpty())
         return true;
@@ -465,7 +473,7 @@ bool frmEncounterMap::onApply()
             {it.key() % encounters::kMapColumns, it.key() / encounters::kMapColumns, it.value()});
     const EncounterImage now = readEncounters(m_rom);
     if (!now.status.ok()) {
-        m_prompts.showError(this, readFailureMessage(m_rom, now.status));
+        reportReadFailure(now.status);
         return false;
     }
     const encounters::Plan plan = encounters::planMapCells(now.game, cells);
@@ -477,11 +485,11 @@ bool frmEncounterMap::onApply()
                             tr("Nothing was written:\n\n") + refusals.join(QLatin1Char('\n')));
         return false;
     }
-    if (!commitStep(m_rom, plan.step, m_prompts, this, m_events, m_applying))
+    if (!commit(plan.step))
         return false;
     m_painted.clear();
     m_txtPainted->clear();
-    m_marks->loadedAll();
+    marks().loadedAll();
     reload();
     return true;
 }
@@ -491,23 +499,12 @@ bool frmEncounterMap::isModified() const
     return !m_painted.isEmpty();
 }
 
-bool frmEncounterMap::applyEdits()
-{
-    return onApply();
-}
-
 void frmEncounterMap::discardEdits()
 {
     m_painted.clear();
     m_txtPainted->clear();
-    m_marks->loadedAll();
+    marks().loadedAll();
     rebuildPicture();
-}
-
-void frmEncounterMap::closeEvent(QCloseEvent* event)
-{
-    if (!settleEdits(*this, m_prompts, this))
-        event->ignore();
 }
 
 void frmEncounterMap::showRecord(int number, const QString&)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editors/encounters/encounter_support.h"
-#include "widgets/record_editor.h"
+#include "widgets/editor_skeleton.h"
 #include "widgets/window_roles.h"
 
 #include <QImage>
@@ -21,11 +21,6 @@ class QPushButton;
 class QScrollArea;
 
 namespace tervik {
-
-class EditMarks;
-class ImageEvents;
-class RomFile;
-class UserPrompts;
 
 // The picture of the map's 128 x 160 cells, each a square of zoom pixels in its encounter
 // group's colour. Tells where the mouse is and where it paints.
@@ -71,10 +66,7 @@ private:
 
 // The Encounter Map: where each encounter group can start a battle, what can appear in a cell,
 // painting cells with an encounter group (applied as one step), and where an enemy appears.
-class frmEncounterMap : public QWidget,
-                        public RecordEditor,
-                        public PictureWindow,
-                        public WhereWindow
+class frmEncounterMap : public EditorSkeleton, public PictureWindow, public WhereWindow
 {
     Q_OBJECT
 
@@ -87,6 +79,7 @@ public:
 
     // number: a cell, row * 128 + column.
     void showRecord(int number, const QString& field) override;
+    // The painted cells not applied yet.
     [[nodiscard]] bool isModified() const override;
     bool applyEdits() override;
     void discardEdits() override;
@@ -111,19 +104,15 @@ public:
     // screen (the middle of what is shown when none is given).
     void zoomTo(int pixels, std::optional<QPoint> at = std::nullopt);
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
+    // The map read again and shown, painted cells kept (and still marked).
     void reload();
+    [[nodiscard]] RomStatus readRecord(int row) override;
+    void fillForm(int row) override;
+    [[nodiscard]] Record recordOf(int cell) const override;
     void onHovered(int cell);
-    bool onApply();
     [[nodiscard]] std::uint16_t shownGroup(int cell) const;
 
-    RomFile& m_rom;
-    UserPrompts& m_prompts;
-    ImageEvents& m_events;
-    EditMarks* m_marks = nullptr;
     EncounterImage m_image;
     QMap<int, std::uint16_t> m_painted; // cell -> group, not applied yet
     std::vector<int> m_highlighted;
@@ -141,8 +130,6 @@ private:
     QListWidget* m_lstWhere = nullptr;
     QPushButton* m_cmdClearWhere = nullptr;
     int m_infoCell = -1; // the cell the panel tells of
-    QPushButton* m_apply = nullptr;
-    bool m_applying = false;
 };
 
 } // namespace tervik

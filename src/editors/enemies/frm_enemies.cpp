@@ -96,16 +96,12 @@ template <typename Handler> void selectAndLoad(QComboBox* chooser, int row, Hand
 } // namespace
 
 frmEnemies::frmEnemies(RomFile& rom, UserPrompts& prompts, ImageEvents& events, QWidget* parent)
-    : QWidget(parent), m_rom(rom), m_prompts(prompts), m_events(events),
+    : EditorSkeleton(rom, prompts, events, QStringLiteral("frmEnemies"), tr("Enemies"), parent),
       m_actionRows(toQStringList(BattleActionLabels())),
       m_argActionRows(QStringList{QString::fromLatin1(kNoArgumentRow)} + m_actionRows),
       m_argPsiRows(QStringList{QString::fromLatin1(kNoArgumentRow)} +
                    m_actionRows.mid(kFirstPsiAction))
 {
-    setObjectName(QStringLiteral("frmEnemies"));
-    setWindowTitle(tr("Enemies"));
-    setWindowIcon(programIcon());
-
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     m_strip = tabStrip(this);
@@ -121,11 +117,7 @@ frmEnemies::frmEnemies(RomFile& rom, UserPrompts& prompts, ImageEvents& events, 
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* tableView = new QPushButton(tr("Table View"), this);
-    tableView->setObjectName(QStringLiteral("cmdTableView"));
-    buttons->addWidget(tableView);
-    connect(tableView, &QPushButton::clicked, this,
-            [this] { emit m_events.tableViewRequested(QStringLiteral("enemies")); });
+    addTableView(buttons, this, QStringLiteral("enemies"));
     auto* where = new QPushButton(tr("Where Does It Appear"), this);
     where->setObjectName(QStringLiteral("cmdWhere"));
     where->setToolTip(tr("The Encounter Map, showing where this enemy can appear"));
@@ -135,13 +127,13 @@ frmEnemies::frmEnemies(RomFile& rom, UserPrompts& prompts, ImageEvents& events, 
         if (shown >= 0)
             emit m_events.whereRequested(shown + 1);
     });
-    m_apply = new QPushButton(tr("Apply Changes"), this);
-    m_apply->setObjectName(QStringLiteral("cmdApply"));
-    buttons->addWidget(m_apply);
+    // Apply Changes writes the page on show (an apply asked for on closing writes every page).
+    auto* apply = new QPushButton(tr("Apply Changes"), this);
+    apply->setObjectName(QStringLiteral("cmdApply"));
+    buttons->addWidget(apply);
+    connect(apply, &QPushButton::clicked, this, &frmEnemies::applyPage);
     layout->addLayout(buttons);
-    m_usedBy = new UsedByPanel(m_rom, m_events, this);
-    buttons->insertWidget(1, m_usedBy->button());
-    layout->addWidget(m_usedBy);
+    addUsedBy(buttons, 1, layout);
     // Go To on every field that links: what it points at as the form shows it.
     const tables::TableDescription& table = tables::enemyTable();
     const auto goTo = [this, &table](QComboBox* control, const char* key, QComboBox* action,
@@ -170,11 +162,9 @@ frmEnemies::frmEnemies(RomFile& rom, UserPrompts& prompts, ImageEvents& events, 
         goTo(m_cbArg[k], argumentKeys[k], m_cbAct[k], actionKeys[k]);
     }
 
-    m_marks = new EditMarks(this);
-    m_marks->pause(); // until the first record is loaded
     for (const int page : {StatsPage, ActionsPage, GfxPage}) {
         for (QWidget* control : pageControls(page))
-            m_marks->watch(control);
+            marks().watch(control);
     }
     connectSignals();
     loadSequence();
@@ -288,16 +278,17 @@ void frmEnemies::connectSignals()
     connect(m_cbEnemy, &QComboBox::currentIndexChanged, this, &frmEnemies::onStatsEnemyPicked);
     connect(m_cbActEnemy, &QComboBox::currentIndexChanged, this, &frmEnemies::onActionsEnemyPicked);
     connect(m_cbGfxEnemies, &QComboBox::currentIndexChanged, this, &frmEnemies::onGfxEnemyPicked);
-    connect(m_apply, &QPushButton::clicked, this, &frmEnemies::onApply);
     connect(&m_events, &ImageEvents::enemyRenamed, this, &frmEnemies::onEnemyRenamed);
     connect(&m_events, &ImageEvents::itemRenamed, this, &frmEnemies::onItemRenamed);
-    connect(&m_events, &ImageEvents::recordsChanged, this, &frmEnemies::onRecordsChanged);
+    followSteps([this](const QString& table,
+                       const QList<int>& numbers) { onRecordsChanged(table, numbers); },
+                false);
 }
 
 bool frmEnemies::reportRead(const RomStatus& status)
 {
     if (!status.ok())
-        m_prompts.showError(this, readFailureMessage(m_rom, status));
+        reportReadFailure(status);
     return status.ok();
 }
 
@@ -397,15 +388,15 @@ bool frmEnemies::loadRecord(int page, int enemy, RecordBuffer& buffer)
     // Edits of the page's record on show are not dropped without a word.
     bool edited = false;
     for (QWidget* control : pageControls(page))
-        edited = edited || m_marks->isModified(control);
-    const auto applyPage = [this, page] {
+        edited = edited || marks().isModified(control);
+    const auto applyThatPage = [this, page] {
         const int onShow = currentPage();
         m_strip->setCurrentIndex(page - 1);
-        const bool applied = onApply();
+        const bool applied = frmEnemies::applyPage();
         m_strip->setCurrentIndex(onShow - 1);
         return applied;
     };
-    if (!settleBeforePick(chooserOf(page), shown, enemy, edited, applyPage, m_prompts, this))
+    if (!settleBeforePick(chooserOf(page), shown, enemy, edited, applyThatPage, m_prompts, this))
         return false;
     if (!readRecord(enemy, buffer)) {
         returnToShownRow(chooserOf(page), shown);
@@ -413,8 +404,8 @@ bool frmEnemies::loadRecord(int page, int enemy, RecordBuffer& buffer)
     }
     shown = enemy;
     // The panel shows the enemy of the Stats page, once it is the one on show.
-    if (page == StatsPage && m_usedBy)
-        m_usedBy->showRecord(QStringLiteral("enemies"), enemy + 1);
+    if (page == StatsPage && usedBy())
+        usedBy()->showRecord(QStringLiteral("enemies"), enemy + 1);
     return true;
 }
 
@@ -423,7 +414,7 @@ void frmEnemies::onStatsEnemyPicked(int enemy)
     RecordBuffer buffer{};
     if (!loadRecord(StatsPage, enemy, buffer))
         return;
-    m_marks->pause();
+    marks().pause();
     const StatsForm form = showStats(buffer);
     m_storedTheFlag = form.theFlag;
     m_chkThe->setCheckState(checkStateOf(form.theFlag));
@@ -448,7 +439,7 @@ void frmEnemies::onStatsEnemyPicked(int enemy)
     m_txtMiss->setText(fromGameText(form.missRate));
     showValue(m_cbType, form.type);
     m_loaded[StatsPage - 1] = buffer;
-    m_marks->loaded(pageControls(StatsPage));
+    marks().loaded(pageControls(StatsPage));
 }
 
 void frmEnemies::onActionsEnemyPicked(int enemy)
@@ -456,7 +447,7 @@ void frmEnemies::onActionsEnemyPicked(int enemy)
     RecordBuffer buffer{};
     if (!loadRecord(ActionsPage, enemy, buffer))
         return;
-    m_marks->pause();
+    marks().pause();
     const ActionsForm form = showActions(buffer);
     for (int k = 0; k < kActionSlots; ++k)
         showValue(m_cbAct[k], form.actions[k]);
@@ -470,7 +461,7 @@ void frmEnemies::onActionsEnemyPicked(int enemy)
     showValue(m_cbFinalAct, form.finalAction);
     showValue(m_cbOrder, form.order);
     m_loaded[ActionsPage - 1] = buffer;
-    m_marks->loaded(pageControls(ActionsPage));
+    marks().loaded(pageControls(ActionsPage));
 }
 
 bool frmEnemies::RefillArgLists()
@@ -509,7 +500,7 @@ void frmEnemies::onGfxEnemyPicked(int enemy)
     RecordBuffer buffer{};
     if (!loadRecord(GfxPage, enemy, buffer))
         return;
-    m_marks->pause();
+    marks().pause();
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
     clipboard->setText(QString::fromLatin1(recordText(buffer).c_str()));
@@ -521,10 +512,10 @@ void frmEnemies::onGfxEnemyPicked(int enemy)
     showValue(m_cbDeathSound, form.deathSound);
     showValue(m_cbMusic, form.music);
     m_loaded[GfxPage - 1] = buffer;
-    m_marks->loaded(pageControls(GfxPage));
+    marks().loaded(pageControls(GfxPage));
 }
 
-bool frmEnemies::onApply()
+bool frmEnemies::applyPage()
 {
     const int page = currentPage();
     const int enemy = chooserOf(page)->currentIndex();
@@ -611,7 +602,7 @@ bool frmEnemies::onApply()
             tables::staleFields(fields, loaded, now, buffer, tables::NameLists());
         if (!stale.empty())
             stale = tables::staleFields(fields, loaded, now, buffer, history::currentNames(m_rom));
-        const Overwrite overwrite = askOverwrite(m_prompts, this, stale);
+        const Overwrite overwrite = askAboutFileChanges(stale);
         if (overwrite == Overwrite::Cancel)
             return false;
         if (overwrite == Overwrite::Files) {
@@ -622,7 +613,7 @@ bool frmEnemies::onApply()
 
     const RomStatus status = writeRecord(m_rom, enemy, buffer);
     if (!status.ok()) {
-        reportWriteFailure(m_prompts, this, m_rom, status, m_events);
+        reportWriteFailure(status);
         return false;
     }
     m_loaded[static_cast<std::size_t>(page - 1)] = buffer;
@@ -635,7 +626,7 @@ bool frmEnemies::onApply()
     else if (keptFileValues)
         (page == StatsPage ? onStatsEnemyPicked(enemy) : onGfxEnemyPicked(enemy)); // as it stands
     else
-        m_marks->loaded(pageControls(page));
+        marks().loaded(pageControls(page));
     return true;
 }
 
@@ -658,11 +649,6 @@ QList<QWidget*> frmEnemies::pageControls(int page) const
     }
 }
 
-bool frmEnemies::isModified() const
-{
-    return m_marks->isModified();
-}
-
 bool frmEnemies::applyEdits()
 {
     // Each page's edits are stored by an apply while that page is on show.
@@ -670,11 +656,11 @@ bool frmEnemies::applyEdits()
     for (const int page : {StatsPage, ActionsPage, GfxPage}) {
         bool edited = false;
         for (QWidget* control : pageControls(page))
-            edited = edited || m_marks->isModified(control);
+            edited = edited || marks().isModified(control);
         if (!edited)
             continue;
         m_strip->setCurrentIndex(page - 1);
-        if (!onApply())
+        if (!applyPage())
             return false;
     }
     m_strip->setCurrentIndex(shown - 1);
@@ -686,12 +672,6 @@ void frmEnemies::discardEdits()
     onStatsEnemyPicked(m_shownEnemy[0]);
     onActionsEnemyPicked(m_shownEnemy[1]);
     onGfxEnemyPicked(m_shownEnemy[2]);
-}
-
-void frmEnemies::closeEvent(QCloseEvent* event)
-{
-    if (!settleEdits(*this, m_prompts, this))
-        event->ignore();
 }
 
 void frmEnemies::onRecordsChanged(const QString& table, const QList<int>& numbers)

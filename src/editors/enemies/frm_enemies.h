@@ -2,11 +2,10 @@
 
 #include "core/tables/enemies/enemy_lists.h"
 #include "core/tables/enemies/enemy_record.h"
-#include "widgets/record_editor.h"
+#include "widgets/editor_skeleton.h"
 
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 #include <array>
 
 class QCheckBox;
@@ -18,15 +17,9 @@ class QTabWidget;
 
 namespace tervik {
 
-class EditMarks;
-class UsedByPanel;
-class ImageEvents;
-class RomFile;
-class UserPrompts;
-
 // The enemy editor: three pages over the enemy table, each with its own enemy chooser, and one
 // "Apply Changes" that writes the record of the page on show.
-class frmEnemies : public QWidget, public RecordEditor
+class frmEnemies : public EditorSkeleton
 {
     Q_OBJECT
 
@@ -45,7 +38,7 @@ public:
 
     // Picks the record and puts the focus on the field's control.
     void showRecord(int number, const QString& field) override;
-    [[nodiscard]] bool isModified() const override;
+    // Applies every page with edits, each as a step of its own.
     bool applyEdits() override;
     void discardEdits() override;
 
@@ -55,9 +48,6 @@ public:
     // Clears the four argument lists and fills each from the kind of the action beside it. False
     // when the names it lists could not be read (the failure has been shown).
     bool RefillArgLists();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void createStatsPage(QGroupBox* frame);
@@ -69,7 +59,8 @@ private:
     void onStatsEnemyPicked(int enemy);
     void onActionsEnemyPicked(int enemy);
     void onGfxEnemyPicked(int enemy);
-    bool onApply();
+    // Apply Changes: the record of the page on show.
+    bool applyPage();
     void onRecordsChanged(const QString& table, const QList<int>& numbers);
     // The controls of a page whose edits an apply on it stores.
     [[nodiscard]] QList<QWidget*> pageControls(int page) const;
@@ -82,15 +73,11 @@ private:
     bool loadRecord(int page, int enemy, enemies::RecordBuffer& buffer);
     [[nodiscard]] QComboBox* chooserOf(int page) const;
 
-    RomFile& m_rom;
-    UserPrompts& m_prompts;
-    ImageEvents& m_events;
     enemies::ArgListKinds m_argListKinds{};
     // The record each page shows, by page - 1; -1 before the first load.
     std::array<int, 3> m_shownEnemy{-1, -1, -1};
     // The record each page was loaded from, to tell what another program changed since.
     std::array<enemies::RecordBuffer, 3> m_loaded{};
-    EditMarks* m_marks = nullptr;
     // The kind of list each argument list holds now.
     std::array<enemies::ArgListKind, enemies::kActionSlots> m_argKinds{};
     QStringList m_actionRows;
@@ -99,10 +86,8 @@ private:
 
     QTabWidget* m_strip = nullptr;
     std::array<QGroupBox*, 3> m_frames{};
-    QPushButton* m_apply = nullptr;
 
     // Stats
-    UsedByPanel* m_usedBy = nullptr;
     QComboBox* m_cbEnemy = nullptr;
     QLineEdit* m_txtName = nullptr;
     QCheckBox* m_chkThe = nullptr;

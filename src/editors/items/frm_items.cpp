@@ -49,22 +49,16 @@ QCheckBox* checkBox(QWidget* parent, const QString& name, const QString& caption
 } // namespace
 
 frmItems::frmItems(RomFile& rom, UserPrompts& prompts, ImageEvents& events, QWidget* parent)
-    : QWidget(parent), m_rom(rom), m_prompts(prompts), m_events(events)
+    : EditorSkeleton(rom, prompts, events, QStringLiteral("frmItems"), tr("Item Editing"), parent)
 {
-    setObjectName(QStringLiteral("frmItems"));
-    setWindowTitle(tr("Item Editing"));
-    setWindowIcon(programIcon());
     createWidgets();
-    m_marks = new EditMarks(this);
-    m_marks->pause(); // until the first record is loaded
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             m_txtName, m_cbEffect, m_txtCost, m_txtType, m_txtStrength, m_txtPower, m_txtEP,
-             m_txtSpecial, m_txtHelp, m_chkNess, m_chkPaula, m_chkJeff, m_chkPoo, m_chkPerm,
-             m_chkChicken, m_chkInfinate})
-        m_marks->watch(control);
-    connect(m_cbItem, &QComboBox::currentIndexChanged, this, &frmItems::onItemPicked);
-    connect(&m_events, &ImageEvents::recordsChanged, this, &frmItems::onRecordsChanged);
-    connect(m_apply, &QPushButton::clicked, this, &frmItems::onApply);
+    watch({m_txtName, m_cbEffect, m_txtCost, m_txtType, m_txtStrength, m_txtPower, m_txtEP,
+           m_txtSpecial, m_txtHelp, m_chkNess, m_chkPaula, m_chkJeff, m_chkPoo, m_chkPerm,
+           m_chkChicken, m_chkInfinate});
+    setChooser(m_cbItem);
+    followSteps([this](const QString& table,
+                       const QList<int>& numbers) { onRecordsChanged(table, numbers); },
+                false);
     loadItemList();
 }
 
@@ -138,19 +132,11 @@ void frmItems::createWidgets()
     frames->addWidget(misc);
     right->addLayout(frames);
     right->addStretch(1);
-    auto* tableView = new QPushButton(tr("Table View"), frame);
-    tableView->setObjectName(QStringLiteral("cmdTableView"));
-    right->addWidget(tableView, 0, Qt::AlignRight);
-    connect(tableView, &QPushButton::clicked, this,
-            [this] { emit m_events.tableViewRequested(QStringLiteral("items")); });
-    m_apply = new QPushButton(tr("Apply Changes"), frame);
-    m_apply->setObjectName(QStringLiteral("cmdApply"));
-    right->addWidget(m_apply, 0, Qt::AlignRight);
+    addTableView(right, frame, QStringLiteral("items"), Qt::AlignRight);
+    addApply(right, frame, Qt::AlignRight);
     columns->addLayout(right);
     // Used By, and the chooser's filter of the items nothing uses (a slot to reuse).
-    m_usedBy = new UsedByPanel(m_rom, m_events, this);
-    right->insertWidget(right->count() - 2, m_usedBy->button(), 0, Qt::AlignRight);
-    outer->addWidget(m_usedBy);
+    addUsedBy(right, right->count() - 2, outer, Qt::AlignRight);
     m_chkUnused = checkBox(frame, QStringLiteral("chkUnused"), tr("Unused only"));
     // The tables are not all that uses an item: the game's event scripts give and ask for key
     // items that no table names.
@@ -190,7 +176,7 @@ void frmItems::loadItemList()
         setValueRows(m_cbItem, toQStringList(names));
     }
     // Row 0, item 1: its record is shown once, on purpose.
-    onItemPicked(0);
+    pick(0);
 }
 
 int frmItems::selectedItem() const
@@ -198,26 +184,23 @@ int frmItems::selectedItem() const
     return m_cbItem->currentIndex() + kFirstItem;
 }
 
-void frmItems::onItemPicked(int row)
+RomStatus frmItems::readRecord(int row)
 {
     ItemBytes bytes{};
-    if (row < 0)
-        return;
-    if (!settleBeforePick(
-            m_cbItem, m_shownRow, row, m_marks->isModified(), [this] { return onApply(); },
-            m_prompts, this))
-        return;
     const RomStatus status = readItem(m_rom, row + kFirstItem, bytes);
-    if (!status.ok()) {
-        m_prompts.showError(this, readFailureMessage(m_rom, status));
-        returnToShownRow(m_cbItem, m_shownRow);
-        return;
-    }
-    m_shownRow = row;
-    m_loaded = bytes;
-    m_usedBy->showRecord(QStringLiteral("items"), row + kFirstItem);
-    m_marks->pause();
-    const ItemForm form = showItem(bytes);
+    if (status.ok())
+        m_loaded = bytes;
+    return status;
+}
+
+EditorSkeleton::Record frmItems::recordOf(int row) const
+{
+    return Record{QStringLiteral("items"), row + kFirstItem};
+}
+
+void frmItems::fillForm(int)
+{
+    const ItemForm form = showItem(m_loaded);
     m_shownName = fromGameText(form.name);
     m_txtName->setText(m_shownName);
     showValue(m_cbEffect, form.effect);
@@ -242,7 +225,6 @@ void frmItems::onItemPicked(int row)
     m_chkJeff->setChecked(form.flags.jeff);
     m_chkPaula->setChecked(form.flags.paula);
     m_chkNess->setChecked(form.flags.ness);
-    m_marks->loadedAll();
 }
 
 void frmItems::onRecordsChanged(const QString& table, const QList<int>& numbers)
@@ -258,7 +240,7 @@ void frmItems::onRecordsChanged(const QString& table, const QList<int>& numbers)
         }
     }
     if (numbers.contains(selectedItem()))
-        onItemPicked(m_cbItem->currentIndex());
+        pick(m_cbItem->currentIndex());
 }
 
 ItemFlags frmItems::shownFlags() const
@@ -282,7 +264,7 @@ Byte frmItems::BuildByte8() const
     return packFlags(shownFlags(), m_storedFlags);
 }
 
-bool frmItems::onApply()
+bool frmItems::applyEdits()
 {
     const int row = m_cbItem->currentIndex();
     if (row < 0)
@@ -291,7 +273,7 @@ bool frmItems::onApply()
     ItemBytes bytes{};
     RomStatus status = readItem(m_rom, item, bytes);
     if (!status.ok()) {
-        m_prompts.showError(this, readFailureMessage(m_rom, status));
+        reportReadFailure(status);
         return false;
     }
     const ItemBytes now = bytes;
@@ -325,7 +307,7 @@ bool frmItems::onApply()
         tables::staleFields(fields, m_loaded, now, bytes, tables::NameLists());
     if (!stale.empty())
         stale = tables::staleFields(fields, m_loaded, now, bytes, history::currentNames(m_rom));
-    const Overwrite overwrite = askOverwrite(m_prompts, this, stale);
+    const Overwrite overwrite = askAboutFileChanges(stale);
     if (overwrite == Overwrite::Cancel)
         return false;
     if (overwrite == Overwrite::Files)
@@ -333,36 +315,15 @@ bool frmItems::onApply()
 
     status = writeItem(m_rom, item, bytes);
     if (!status.ok()) {
-        reportWriteFailure(m_prompts, this, m_rom, status, m_events);
+        reportWriteFailure(status);
         return false;
     }
     if (form.nameChanged) {
         m_cbItem->setItemText(row, fromGameText(mdMain::FilterGameText(form.name)));
         emit m_events.itemRenamed(item);
     }
-    onItemPicked(row); // show what now stands in the image
+    pick(row); // show what now stands in the image
     return true;
-}
-
-bool frmItems::isModified() const
-{
-    return m_marks->isModified();
-}
-
-bool frmItems::applyEdits()
-{
-    return onApply();
-}
-
-void frmItems::discardEdits()
-{
-    onItemPicked(m_shownRow);
-}
-
-void frmItems::closeEvent(QCloseEvent* event)
-{
-    if (!settleEdits(*this, m_prompts, this))
-        event->ignore();
 }
 
 void frmItems::showRecord(int number, const QString& field)

@@ -1,26 +1,18 @@
 #pragma once
 
 #include "core/tables/items/item_form.h"
-#include "widgets/record_editor.h"
+#include "widgets/editor_skeleton.h"
 
 #include <QString>
-#include <QWidget>
 
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
-class QPushButton;
 
 namespace tervik {
 
-class EditMarks;
-class UsedByPanel;
-class ImageEvents;
-class RomFile;
-class UserPrompts;
-
 // The item editor: one record of the item table at a time, items 1 to 253.
-class frmItems : public QWidget, public RecordEditor
+class frmItems : public EditorSkeleton
 {
     Q_OBJECT
 
@@ -31,34 +23,25 @@ public:
 
     // Picks the record and puts the focus on the field's control.
     void showRecord(int number, const QString& field) override;
-    [[nodiscard]] bool isModified() const override;
     bool applyEdits() override;
-    void discardEdits() override;
 
     // The flags byte packed from the seven check boxes; a partly ticked "Permanent" keeps its two
     // bits as the record holds them.
     [[nodiscard]] Byte BuildByte8() const;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     void createWidgets();
     void loadItemList();
-    void onItemPicked(int row);
-    bool onApply();
+    [[nodiscard]] RomStatus readRecord(int row) override;
+    void fillForm(int row) override;
+    [[nodiscard]] Record recordOf(int row) const override;
     void onRecordsChanged(const QString& table, const QList<int>& numbers);
     [[nodiscard]] int selectedItem() const;
     [[nodiscard]] items::ItemFlags shownFlags() const;
 
-    RomFile& m_rom;
-    UserPrompts& m_prompts;
-    ImageEvents& m_events;
-    EditMarks* m_marks = nullptr;
     items::ItemBytes m_loaded{}; // the record as the form was loaded from it
     // Hides the chooser's rows of the items something uses, or shows them all again.
     void filterUnused(bool on);
-    UsedByPanel* m_usedBy = nullptr;
     QCheckBox* m_chkUnused = nullptr;
     QComboBox* m_cbItem = nullptr;
     QLineEdit* m_txtName = nullptr;
@@ -77,10 +60,8 @@ private:
     QCheckBox* m_chkPerm = nullptr;
     QCheckBox* m_chkChicken = nullptr;
     QCheckBox* m_chkInfinate = nullptr;
-    QPushButton* m_apply = nullptr;
     QString m_shownName;    // the name as the window last showed it
     Byte m_storedFlags = 0; // the flags byte of the record shown, as read
-    int m_shownRow = -1;    // the row whose record the form shows
 };
 
 } // namespace tervik

@@ -31,21 +31,17 @@ constexpr int kLeftColumnRows = 8; // entries 0-7 on the left, 8-16 on the right
 } // namespace
 
 frmPSINames::frmPSINames(RomFile& rom, UserPrompts& prompts, ImageEvents& events, QWidget* parent)
-    : QWidget(parent), m_rom(rom), m_prompts(prompts), m_events(events)
+    : EditorSkeleton(rom, prompts, events, QStringLiteral("frmPSINames"), tr("PSI Names"), parent)
 {
-    setObjectName(QStringLiteral("frmPSINames"));
-    setWindowTitle(tr("PSI Names"));
-    setWindowIcon(programIcon());
     createWidgets();
-    m_marks = new EditMarks(this);
-    m_marks->pause(); // until the first record is loaded
     for (QLineEdit* box : m_names)
-        m_marks->watch(box);
-    connect(m_apply, &QPushButton::clicked, this, &frmPSINames::onApply);
-    connect(&m_events, &ImageEvents::recordsChanged, this, [this](const QString& table) {
-        if (table == QLatin1String("psi"))
-            LoadNames();
-    });
+        marks().watch(box);
+    followSteps(
+        [this](const QString& table, const QList<int>&) {
+            if (table == QLatin1String("psi"))
+                LoadNames();
+        },
+        false);
     LoadNames();
 }
 
@@ -78,16 +74,12 @@ void frmPSINames::createWidgets()
         m_names[i] = box;
     }
 
-    auto* tableView = new QPushButton(tr("Table View"), frame);
-    tableView->setObjectName(QStringLiteral("cmdTableView"));
     auto* leftButtons = new QHBoxLayout;
-    leftButtons->addWidget(tableView);
+    addTableView(leftButtons, frame, QStringLiteral("psi"));
     grid->addLayout(leftButtons, kLeftColumnRows + 2, 0, Qt::AlignLeft);
-    connect(tableView, &QPushButton::clicked, this,
-            [this] { emit m_events.tableViewRequested(QStringLiteral("psi")); });
-    m_apply = new QPushButton(tr("Apply Changes"), frame);
-    m_apply->setObjectName(QStringLiteral("cmdApply"));
-    grid->addWidget(m_apply, kLeftColumnRows + 2, 1, Qt::AlignRight);
+    auto* rightButtons = new QHBoxLayout;
+    addApply(rightButtons, frame);
+    grid->addLayout(rightButtons, kLeftColumnRows + 2, 1, Qt::AlignRight);
     grid->setRowStretch(kLeftColumnRows + 3, 1);
     // Used By: of the name whose box has the focus.
     auto* usedBy = new UsedByPanel(m_rom, m_events, this);
@@ -103,16 +95,30 @@ void frmPSINames::createWidgets()
 
 void frmPSINames::LoadNames()
 {
-    m_loaded.assign(static_cast<std::size_t>(psi::kEntryCount * psi::kEntrySize), 0);
-    (void)m_rom.read(psi::kTablePosition, m_loaded);
-    m_shown = psi::LoadNames(m_rom);
-    m_marks->pause();
-    for (int i = 0; i < psi::kEntryCount; ++i)
-        m_names[i]->setText(fromGameText(m_shown[i]));
-    m_marks->loadedAll();
+    load(0);
 }
 
-bool frmPSINames::onApply()
+RomStatus frmPSINames::readRecord(int)
+{
+    m_loaded.assign(static_cast<std::size_t>(psi::kEntryCount * psi::kEntrySize), 0);
+    // What cannot be read shows as empty names (the table lies early in every image).
+    (void)m_rom.read(psi::kTablePosition, m_loaded);
+    m_shown = psi::LoadNames(m_rom);
+    return RomStatus::success();
+}
+
+void frmPSINames::fillForm(int)
+{
+    for (int i = 0; i < psi::kEntryCount; ++i)
+        m_names[i]->setText(fromGameText(m_shown[i]));
+}
+
+EditorSkeleton::Record frmPSINames::recordOf(int) const
+{
+    return Record{QStringLiteral("psi"), 1};
+}
+
+bool frmPSINames::applyEdits()
 {
     psi::PsiNameTexts typed;
     for (int i = 0; i < psi::kEntryCount; ++i)
@@ -125,7 +131,7 @@ bool frmPSINames::onApply()
     // An entry another program changed since the boxes were loaded is not written over unasked.
     std::vector<Byte> now(m_loaded.size());
     if (const RomStatus read = m_rom.read(psi::kTablePosition, now); !read.ok()) {
-        m_prompts.showError(this, readFailureMessage(m_rom, read));
+        reportReadFailure(read);
         return false;
     }
     std::vector<tables::StaleField> stale;
@@ -142,7 +148,7 @@ bool frmPSINames::onApply()
         auto found = tables::staleFields({&entry}, m_loaded, now, written, tables::NameLists());
         stale.insert(stale.end(), found.begin(), found.end());
     }
-    const Overwrite overwrite = askOverwrite(m_prompts, this, stale);
+    const Overwrite overwrite = askAboutFileChanges(stale);
     if (overwrite == Overwrite::Cancel)
         return false;
     if (overwrite == Overwrite::Files) {
@@ -153,7 +159,7 @@ bool frmPSINames::onApply()
     }
     const RomStatus status = psi::ApplyNames(m_rom, m_shown, typed);
     if (!status.ok()) {
-        reportWriteFailure(m_prompts, this, m_rom, status, m_events);
+        reportWriteFailure(status);
         return false;
     }
     if (overwrite == Overwrite::Files) {
@@ -161,29 +167,8 @@ bool frmPSINames::onApply()
         return true;
     }
     (void)m_rom.read(psi::kTablePosition, m_loaded);
-    m_marks->loadedAll();
+    marks().loadedAll();
     return true;
-}
-
-bool frmPSINames::isModified() const
-{
-    return m_marks->isModified();
-}
-
-bool frmPSINames::applyEdits()
-{
-    return onApply();
-}
-
-void frmPSINames::discardEdits()
-{
-    LoadNames();
-}
-
-void frmPSINames::closeEvent(QCloseEvent* event)
-{
-    if (!settleEdits(*this, m_prompts, this))
-        event->ignore();
 }
 
 void frmPSINames::showRecord(int number, const QString&)

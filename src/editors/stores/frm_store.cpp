@@ -2,21 +2,16 @@
 
 #include "core/history/step_words.h"
 #include "core/tables/field.h"
-#include "prompts/user_prompts.h"
 #include "session/image_events.h"
-#include "widgets/art.h"
 #include "widgets/edit_marks.h"
-#include "widgets/editor_support.h"
 #include "widgets/form_widgets.h"
 #include "widgets/game_text.h"
 #include "widgets/used_by_panel.h"
 #include "widgets/value_list.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -24,28 +19,23 @@
 namespace tervik {
 
 frmStore::frmStore(RomFile& rom, UserPrompts& prompts, ImageEvents& events, QWidget* parent)
-    : QWidget(parent), m_rom(rom), m_prompts(prompts), m_events(events)
+    : EditorSkeleton(rom, prompts, events, QStringLiteral("frmStore"), tr("Stores"), parent)
 {
-    setObjectName(QStringLiteral("frmStore"));
-    setWindowTitle(tr("Stores"));
-    setWindowIcon(programIcon());
     createWidgets();
-    m_marks = new EditMarks(this);
-    m_marks->pause(); // until the first record is loaded
     for (QComboBox* slot : m_cmbitem)
-        m_marks->watch(slot);
-    connect(&m_events, &ImageEvents::recordsChanged, this,
-            [this](const QString& table, const QList<int>& numbers) {
-                if (table == QLatin1String("items") || table.isEmpty())
-                    showItemNames();
-                if ((table == QLatin1String("stores") && numbers.contains(m_shownStore + 1)) ||
-                    table.isEmpty())
-                    onStorePicked(m_shownStore);
-            });
+        marks().watch(slot);
+    followSteps(
+        [this](const QString& table, const QList<int>& numbers) {
+            if (table == QLatin1String("items") || table.isEmpty())
+                showItemNames();
+            if ((table == QLatin1String("stores") && numbers.contains(shownRow() + 1)) ||
+                table.isEmpty())
+                pick(shownRow());
+        },
+        false);
     // A renamed item shows under its new name at once, as in every list of the image's names.
     connect(&m_events, &ImageEvents::itemRenamed, this, [this](int) { showItemNames(); });
-    connect(m_cmbstores, &QComboBox::currentIndexChanged, this, &frmStore::onStorePicked);
-    connect(m_apply, &QPushButton::clicked, this, &frmStore::onApply);
+    setChooser(m_cmbstores);
 
     {
         const QSignalBlocker block(m_cmbstores);
@@ -56,7 +46,7 @@ frmStore::frmStore(RomFile& rom, UserPrompts& prompts, ImageEvents& events, QWid
         setValueRows(m_cmbstores, toQStringList(mdStore::FillStoreNames()));
         m_cmbstores->setCurrentIndex(0);
     }
-    onStorePicked(0); // the window opens on store 0
+    pick(0); // the window opens on store 0
 }
 
 void frmStore::showItemNames()
@@ -99,46 +89,34 @@ void frmStore::createWidgets()
     layout->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* tableView = new QPushButton(tr("Table View"), frame);
-    tableView->setObjectName(QStringLiteral("cmdTableView"));
-    buttons->addWidget(tableView);
-    connect(tableView, &QPushButton::clicked, this,
-            [this] { emit m_events.tableViewRequested(QStringLiteral("stores")); });
-    m_apply = new QPushButton(tr("Apply Changes"), frame);
-    m_apply->setObjectName(QStringLiteral("cmdApply"));
-    buttons->addWidget(m_apply);
+    addTableView(buttons, frame, QStringLiteral("stores"));
+    addApply(buttons, frame);
     layout->addLayout(buttons);
     // Nothing in the game links to a store; the list says so, as every editor's does.
-    m_usedBy = new UsedByPanel(m_rom, m_events, this);
-    buttons->insertWidget(1, m_usedBy->button());
-    outer->addWidget(m_usedBy);
+    addUsedBy(buttons, 1, outer);
 }
 
-void frmStore::onStorePicked(int store)
+RomStatus frmStore::readRecord(int store)
 {
-    if (store < 0)
-        return;
-    if (!settleBeforePick(
-            m_cmbstores, m_shownStore, store, m_marks->isModified(), [this] { return onApply(); },
-            m_prompts, this))
-        return;
     mdStore::StoreSlots itemSlots{};
     const RomStatus status = mdStore::ReadStoreSlots(m_rom, store, itemSlots);
-    if (!status.ok()) {
-        m_prompts.showError(this, readFailureMessage(m_rom, status));
-        returnToShownRow(m_cmbstores, m_shownStore);
-        return;
-    }
-    m_shownStore = store;
-    m_usedBy->showRecord(QStringLiteral("stores"), store + tables::storeTable().firstNumber);
-    m_loaded = itemSlots;
-    m_marks->pause();
-    for (int k = 0; k < stores::kSlotCount; ++k)
-        showValue(m_cmbitem[k], itemSlots[k]);
-    m_marks->loadedAll();
+    if (status.ok())
+        m_loaded = itemSlots;
+    return status;
 }
 
-bool frmStore::onApply()
+void frmStore::fillForm(int)
+{
+    for (int k = 0; k < stores::kSlotCount; ++k)
+        showValue(m_cmbitem[k], m_loaded[k]);
+}
+
+EditorSkeleton::Record frmStore::recordOf(int store) const
+{
+    return Record{QStringLiteral("stores"), store + tables::storeTable().firstNumber};
+}
+
+bool frmStore::applyEdits()
 {
     const int store = m_cmbstores->currentIndex();
     if (store < 0)
@@ -148,7 +126,7 @@ bool frmStore::onApply()
         itemSlots[k] = static_cast<Byte>(shownValue(m_cmbitem[k]));
     mdStore::StoreSlots now{};
     if (const RomStatus read = mdStore::ReadStoreSlots(m_rom, store, now); !read.ok()) {
-        m_prompts.showError(this, readFailureMessage(m_rom, read));
+        reportReadFailure(read);
         return false;
     }
     std::vector<const tables::Field*> slotFields;
@@ -156,44 +134,23 @@ bool frmStore::onApply()
         slotFields.push_back(&f);
     const std::vector<tables::StaleField> stale =
         tables::staleFields(slotFields, m_loaded, now, itemSlots, tables::NameLists());
-    const Overwrite overwrite = askOverwrite(m_prompts, this, stale);
+    const Overwrite overwrite = askAboutFileChanges(stale);
     if (overwrite == Overwrite::Cancel)
         return false;
     if (overwrite == Overwrite::Files)
         keepFileValues(stale, now, itemSlots);
     const RomStatus status = mdStore::WriteStoreSlots(m_rom, store, itemSlots);
     if (!status.ok()) {
-        reportWriteFailure(m_prompts, this, m_rom, status, m_events);
+        reportWriteFailure(status);
         return false;
     }
     if (overwrite == Overwrite::Files) {
-        onStorePicked(store); // show what now stands in the file
+        pick(store); // show what now stands in the file
         return true;
     }
     m_loaded = itemSlots;
-    m_marks->loadedAll();
+    marks().loadedAll();
     return true;
-}
-
-bool frmStore::isModified() const
-{
-    return m_marks->isModified();
-}
-
-bool frmStore::applyEdits()
-{
-    return onApply();
-}
-
-void frmStore::discardEdits()
-{
-    onStorePicked(m_shownStore);
-}
-
-void frmStore::closeEvent(QCloseEvent* event)
-{
-    if (!settleEdits(*this, m_prompts, this))
-        event->ignore();
 }
 
 void frmStore::showRecord(int number, const QString& field)

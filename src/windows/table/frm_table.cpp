@@ -398,16 +398,13 @@ void TableModel::applied()
 
 frmTable::frmTable(RomFile& rom, UserPrompts& prompts, ImageEvents& events,
                    const tables::TableDescription& table, QWidget* parent)
-    : QWidget(parent), m_rom(rom), m_prompts(prompts), m_events(events),
+    : EditorSkeleton(rom, prompts, events, QStringLiteral("frmTable_") + text(table.key),
+                     text(table.title), parent),
       m_caption(text(table.title)), m_model(new TableModel(rom, table, this)),
       m_proxy(new QSortFilterProxyModel(this)), m_view(new QTableView(this)),
       m_txtFilter(new QLineEdit(this)), m_cmdApply(new QPushButton(tr("Apply Changes"), this)),
       m_cmdRevert(new QPushButton(tr("Revert"), this))
 {
-    setObjectName(QStringLiteral("frmTable_") + text(table.key));
-    setWindowTitle(m_caption);
-    setWindowIcon(programIcon());
-
     m_proxy->setSourceModel(m_model);
     m_proxy->setSortRole(TableModel::kSortRole);
     m_proxy->setFilterKeyColumn(-1); // a row with a cell that holds the text
@@ -469,7 +466,7 @@ frmTable::frmTable(RomFile& rom, UserPrompts& prompts, ImageEvents& events,
 
     connect(m_txtFilter, &QLineEdit::textChanged, m_proxy,
             &QSortFilterProxyModel::setFilterFixedString);
-    connect(m_cmdApply, &QPushButton::clicked, this, &frmTable::onApply);
+    connect(m_cmdApply, &QPushButton::clicked, this, &frmTable::applyEdits);
     connect(m_cmdRevert, &QPushButton::clicked, this, [this] { m_model->revert(); });
     connect(m_model, &QAbstractItemModel::dataChanged, this, &frmTable::updateCaption);
     connect(m_model, &QAbstractItemModel::modelReset, this, &frmTable::updateCaption);
@@ -477,9 +474,8 @@ frmTable::frmTable(RomFile& rom, UserPrompts& prompts, ImageEvents& events,
         if (key == text(m_model->table().key) || key.isEmpty())
             m_model->reload(numbers);
     };
-    connect(&m_events, &ImageEvents::recordsChanged, this, follow);
-    // What the forms write shows here at once too.
-    connect(&m_events, &ImageEvents::recordsWritten, this, follow);
+    // What the forms write shows here at once too, and what this window wrote.
+    followSteps(follow, true);
 }
 
 void frmTable::updateCaption()
@@ -487,7 +483,7 @@ void frmTable::updateCaption()
     setWindowTitle(m_model->isModified() ? m_caption + QStringLiteral(" *") : m_caption);
 }
 
-bool frmTable::onApply()
+bool frmTable::applyEdits()
 {
     const TableModel::Plan plan = m_model->plan();
     if (!plan.refusals.isEmpty()) {
@@ -501,9 +497,10 @@ bool frmTable::onApply()
     }
     if (plan.step.writes.empty())
         return true;
+    // Not commit(): the grid reads back what it wrote, as it reads what the forms write.
     const RomStatus status = m_rom.commit(plan.step);
     if (!status.ok()) {
-        reportWriteFailure(m_prompts, this, m_rom, status, m_events);
+        reportWriteFailure(status);
         return false;
     }
     m_model->applied();
@@ -535,20 +532,9 @@ bool frmTable::isModified() const
     return m_model->isModified();
 }
 
-bool frmTable::applyEdits()
-{
-    return onApply();
-}
-
 void frmTable::discardEdits()
 {
     m_model->revert();
-}
-
-void frmTable::closeEvent(QCloseEvent* event)
-{
-    if (!settleEdits(*this, m_prompts, this))
-        event->ignore();
 }
 
 QString frmTable::copiedText() const

@@ -2,11 +2,10 @@
 
 #include "core/image/rom_file.h"
 #include "core/tables/field.h"
-#include "widgets/record_editor.h"
+#include "widgets/editor_skeleton.h"
 
 #include <QAbstractTableModel>
 #include <QMap>
-#include <QWidget>
 #include <vector>
 
 class QLineEdit;
@@ -78,7 +77,7 @@ private:
 
 // The table window of one table: a grid of its records, sorting, a filter, copy and paste of a
 // block of cells as tab-separated text, and one apply of every changed record as one step.
-class frmTable : public QWidget, public RecordEditor
+class frmTable : public EditorSkeleton
 {
     Q_OBJECT
 
@@ -89,6 +88,7 @@ public:
              const tables::TableDescription& table, QWidget* parent = nullptr);
 
     void showRecord(int number, const QString& field) override;
+    // The edits the grid holds, not applied yet.
     [[nodiscard]] bool isModified() const override;
     bool applyEdits() override;
     void discardEdits() override;
@@ -100,16 +100,12 @@ public:
     void paste(const QString& text);
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool onApply();
+    // The caption marks edits not applied yet, as the model holds them.
     void updateCaption();
 
-    RomFile& m_rom;
-    UserPrompts& m_prompts;
-    ImageEvents& m_events;
     QString m_caption;
     TableModel* m_model;
     QSortFilterProxyModel* m_proxy;
