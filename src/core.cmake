@@ -77,6 +77,9 @@ add_library(tervik_core STATIC
     src/core/history/history_file.cpp
     src/core/history/image_history.h
     src/core/history/image_history.cpp
+    src/core/history/image_history_parts.h
+    src/core/history/history_recovery.cpp
+    src/core/history/history_undo.cpp
     src/core/history/step_words.h
     src/core/history/step_words.cpp
     src/core/transfer/table_files.h

@@ -1,4 +1,5 @@
 #include "core/history/image_history.h"
+#include "core/history/image_history_parts.h"
 
 #include "core/encounters/encounter_changes.h"
 #include "core/tables/field.h"
@@ -14,6 +15,8 @@
 
 namespace tervik::history {
 
+using namespace detail;
+
 namespace {
 
 StopPoint g_stopPoint = StopPoint::None;
@@ -27,11 +30,6 @@ void stopHere(StopPoint point)
 {
     if (g_stopPoint == point)
         ::_exit(kStopExitCode);
-}
-
-std::string systemReason(int error)
-{
-    return std::strerror(error);
 }
 
 std::string nowUtc()
@@ -97,7 +95,16 @@ std::string appendWhole(const std::string& path, const std::vector<AsidePiece>& 
     return why;
 }
 
-// The runs of bytes a write changes, gaps of a few unchanged bytes kept inside a run.
+} // namespace
+
+// What the parts share.
+namespace detail {
+
+std::string systemReason(int error)
+{
+    return std::strerror(error);
+}
+
 void addChangedRuns(RomPosition first, const std::vector<Byte>& before,
                     const std::vector<Byte>& after, std::vector<Span>& spans)
 {
@@ -127,7 +134,7 @@ void addChangedRuns(RomPosition first, const std::vector<Byte>& before,
 }
 
 // The record a position belongs to, as "enemies 12", or the position itself outside the tables.
-std::string recordKey(RomPosition position)
+static std::string recordKey(RomPosition position)
 {
     for (const tables::TableDescription* table : tables::allTables()) {
         const std::int32_t offset = position - table->firstRecord;
@@ -136,18 +143,6 @@ std::string recordKey(RomPosition position)
     }
     return "at " + std::to_string(position.value());
 }
-
-// How a step's bytes stand in the image now: each byte the step changed holds its new value, its
-// old one, or neither.
-struct Tally
-{
-    std::size_t newBytes = 0;
-    std::size_t oldBytes = 0;
-    std::size_t foreignBytes = 0;
-    std::vector<std::string> foreign; // the fields holding neither, in order, each once
-    int recordsWritten = 0;
-    int recordsTotal = 0;
-};
 
 Tally tally(const RomFile& rom, const Entry& e)
 {
@@ -183,9 +178,6 @@ Tally tally(const RomFile& rom, const Entry& e)
     return t;
 }
 
-// The bytes that take the image from what it holds at the step's positions to the step's bytes
-// before it (towardsAfter false) or after it. Each position must hold the bytes at the other
-// end, or for a step cut short either end; false and the position where it does not.
 bool planTowards(const RomFile& rom, const Entry& step, bool towardsAfter, std::vector<Span>& out,
                  RomPosition& refused)
 {
@@ -226,7 +218,7 @@ std::string plural(std::size_t count, const std::string& one, const std::string&
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-} // namespace
+} // namespace detail
 
 void setStopPoint(StopPoint point, int count)
 {
@@ -254,25 +246,6 @@ std::string describePosition(RomPosition position)
         return table->title + " " + std::to_string(number);
     }
     return "position " + std::to_string(position.value());
-}
-
-std::string Recovery::summary() const
-{
-    std::string text = "The " + step.what + " of " +
-                       plural(step.records.size(), "record", "records") + " into " +
-                       tableWords(step.table) + " (step " + std::to_string(step.id) + ", written " +
-                       step.time + ") was interrupted: " + std::to_string(recordsWritten) + " of " +
-                       plural(static_cast<std::size_t>(recordsTotal), "record", "records") +
-                       " were written, the rest hold their old values.";
-    if (!foreign.empty()) {
-        std::string names;
-        for (const std::string& f : foreign)
-            names += (names.empty() ? "" : "; ") + f;
-        text += " These hold neither the old nor the new values (another program wrote there) "
-                "and are left as they are: " +
-                names + ".";
-    }
-    return text;
 }
 
 std::string stateText(const Entry& entry)
@@ -519,94 +492,6 @@ void ImageHistory::load(RomFile&, std::vector<std::string>& notices)
     notices.push_back("The history " + m_path + " " + what +
                       ". They are not trusted and were set aside in " + aside +
                       (damaged.empty() ? "." : "; the steps after them are kept."));
-}
-
-// A step left started is settled by the image's bytes: done when the image holds all its new
-// bytes, dropped when it holds all the old ones, interrupted when some of each (it is then
-// offered to be finished or rolled back), and unknown when another program wrote there.
-void ImageHistory::settle(const RomFile& rom, Entry& e, std::vector<std::string>& notices)
-{
-    const Tally t = tally(rom, e);
-    if (t.oldBytes == 0 && t.foreignBytes == 0) {
-        e.state = Entry::State::Done;
-    } else if (t.newBytes == 0 && t.foreignBytes == 0) {
-        e.state = Entry::State::Dropped;
-    } else if (t.newBytes > 0 && t.oldBytes > 0) {
-        e.state = Entry::State::Interrupted;
-        e.recordsWritten = t.recordsWritten;
-        e.recordsTotal = t.recordsTotal;
-    } else {
-        e.state = Entry::State::Unknown;
-        std::string where;
-        for (const std::string& f : t.foreign)
-            where += (where.empty() ? "" : "; ") + f;
-        notices.push_back("The last write before the program stopped (the " + e.what + " of " +
-                          plural(e.records.size(), "record", "records") + " into " +
-                          tableWords(e.table) +
-                          ") may not have been finished, and these hold neither its old nor its "
-                          "new values (another program wrote there): " +
-                          where + ". Check them; nothing was written.");
-    }
-    if (isOn() && m_canAppend)
-        (void)append(markLine(e)); // when it cannot be written, settled again at the next open
-}
-
-void ImageHistory::settleStarted(RomFile& rom, std::vector<std::string>& notices)
-{
-    // The entries after the checkpoint, in the order of their ids (a mark that had to be written
-    // again after a damaged one stands later in the file than the steps after its own).
-    for (auto& [id, e] : m_cache) {
-        if (e.state == Entry::State::Started)
-            settle(rom, e, notices);
-        applyToStacks(e);
-    }
-}
-
-void ImageHistory::findRecovery(const RomFile& rom)
-{
-    m_recovery.reset();
-    for (auto it = m_state.interrupted.rbegin(); it != m_state.interrupted.rend(); ++it) {
-        const Entry* step = find(*it);
-        if (!step)
-            continue;
-        const Tally t = tally(rom, *step);
-        if (t.newBytes == 0 || t.oldBytes == 0)
-            continue; // no longer a mix: nothing left to finish or roll back
-        m_recovery = Recovery{*step, t.recordsWritten, t.recordsTotal, t.foreign};
-        return;
-    }
-}
-
-// The undo and redo stacks as one settled entry leaves them.
-void ImageHistory::applyToStacks(const Entry& e)
-{
-    auto& undo = m_state.undo;
-    auto& redo = m_state.redo;
-    if (e.state == Entry::State::Interrupted) {
-        // What it wrote stays undoable, and it waits to be finished or rolled back.
-        undo.push_back(e.id);
-        redo.clear();
-        m_state.interrupted.push_back(e.id);
-        return;
-    }
-    if (e.state != Entry::State::Done)
-        return;
-    if (e.what == "undo") {
-        if (!undo.empty() && undo.back() == e.target) {
-            undo.pop_back();
-            redo.push_back(e.target);
-        }
-    } else if (e.what == "redo") {
-        if (!redo.empty() && redo.back() == e.target) {
-            redo.pop_back();
-            undo.push_back(e.target);
-        }
-    } else {
-        undo.push_back(e.id);
-        redo.clear();
-        if (e.what == "finish" || e.what == "roll back")
-            std::erase(m_state.interrupted, e.target);
-    }
 }
 
 RomStatus ImageHistory::openForAppend()
@@ -894,224 +779,6 @@ std::vector<Entry> ImageHistory::readAll() const
             e.state = cached->second.state; // settled in memory by a history that cannot write
     }
     return all;
-}
-
-const Entry* ImageHistory::undoable() const
-{
-    return m_state.undo.empty() ? nullptr : find(m_state.undo.back());
-}
-
-const Entry* ImageHistory::redoable() const
-{
-    return m_state.redo.empty() ? nullptr : find(m_state.redo.back());
-}
-
-bool ImageHistory::isInPlace(const RomFile& rom, const Entry& entry) const
-{
-    std::vector<Span> ignored;
-    RomPosition refused{0};
-    return planTowards(rom, entry, false, ignored, refused);
-}
-
-std::string ImageHistory::refusal(RomPosition position, const Entry& step,
-                                  const std::string& verb) const
-{
-    // A later step the program never finished that wrote there explains the bytes better than
-    // another program does.
-    StepReader reader(*this);
-    Entry later;
-    while (reader.next(later) && later.id > step.id) {
-        if (later.state != Entry::State::Interrupted && later.state != Entry::State::Unknown)
-            continue;
-        for (const Span& s : later.spans) {
-            if (!(position < s.position) &&
-                position - s.position < static_cast<std::int32_t>(s.after.size())) {
-                return describePosition(position) + " holds what an interrupted " + later.what +
-                       " (step " + std::to_string(later.id) + " of " + later.time +
-                       ") left there, not what that " + step.what +
-                       " wrote: the program stopped before that " + later.what +
-                       " was finished, so nothing was " + verb;
-            }
-        }
-    }
-    return describePosition(position) + " no longer holds what " +
-           (verb == "redone" ? std::string("the undo left there")
-                             : "that " + step.what + " wrote") +
-           " (another program or a copy put something else there), so nothing was " + verb;
-}
-
-RomStatus ImageHistory::undo(RomFile& rom)
-{
-    if (RomStatus still = rom.checkStillAtPath(); !still.ok())
-        return still;
-    const Entry* step = undoable();
-    if (!step)
-        return RomStatus::failure(m_state.undo.empty() ? "there is nothing to undo"
-                                                       : "the step to undo cannot be read");
-    Entry entry;
-    RomPosition refused{0};
-    if (!planTowards(rom, *step, false, entry.spans, refused))
-        return RomStatus::failure(refusal(refused, *step, "undone"));
-    entry.what = "undo";
-    entry.table = step->table;
-    entry.records = step->records;
-    entry.target = step->id;
-    return writeEntry(rom, std::move(entry));
-}
-
-RomStatus ImageHistory::redo(RomFile& rom)
-{
-    if (RomStatus still = rom.checkStillAtPath(); !still.ok())
-        return still;
-    const Entry* step = redoable();
-    if (!step)
-        return RomStatus::failure(m_state.redo.empty() ? "there is nothing to redo"
-                                                       : "the step to redo cannot be read");
-    Entry entry;
-    RomPosition refused{0};
-    if (!planTowards(rom, *step, true, entry.spans, refused))
-        return RomStatus::failure(refusal(refused, *step, "redone"));
-    entry.what = "redo";
-    entry.table = step->table;
-    entry.records = step->records;
-    entry.target = step->id;
-    return writeEntry(rom, std::move(entry));
-}
-
-ImageHistory::RevertPlan ImageHistory::planRevert(const RomFile& rom, std::uint64_t id) const
-{
-    RevertPlan plan;
-    const auto refuse = [&plan](RomStatus status) {
-        plan.status = std::move(status);
-        return plan;
-    };
-    if (RomStatus still = rom.checkStillAtPath(); !still.ok())
-        return refuse(still);
-    const auto from = std::find(m_state.undo.begin(), m_state.undo.end(), id);
-    if (from == m_state.undo.end())
-        return refuse(RomStatus::failure("that step is not in place, so it cannot be reverted"));
-    const std::vector<std::uint64_t> ids(from, m_state.undo.end());
-    const std::vector<Entry> steps = loadSteps(ids);
-    if (steps.size() != ids.size())
-        return refuse(RomStatus::failure("a step to revert cannot be read from the history"));
-
-    // One read of every position they touch; the steps are undone on that copy, newest first,
-    // each checked against what the later ones left, so that each position ends with the byte
-    // before the oldest step that wrote it.
-    RomPosition first{INT32_MAX};
-    RomPosition last{0};
-    for (const Entry& step : steps) {
-        for (const Span& s : step.spans) {
-            first = std::min(first, s.position);
-            last = std::max(last, s.position + static_cast<std::int32_t>(s.after.size()));
-        }
-    }
-    std::vector<Byte> image(static_cast<std::size_t>(std::max(last - first, 0)));
-    if (RomStatus status = rom.read(first, image); !status.ok())
-        return refuse(status);
-    std::vector<Byte> reverted = image;
-    for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
-        const bool eitherEnd = step->state == Entry::State::Interrupted;
-        for (const Span& s : step->spans) {
-            const auto base = static_cast<std::size_t>(s.position - first);
-            for (std::size_t k = 0; k < s.after.size(); ++k) {
-                Byte& now = reverted[base + k];
-                if (now != s.after[k] && !(eitherEnd && now == s.before[k])) {
-                    return refuse(RomStatus::failure(
-                        describePosition(s.position + static_cast<std::int32_t>(k)) +
-                        " no longer holds what step " + std::to_string(step->id) +
-                        " wrote, so nothing was reverted"));
-                }
-                now = s.before[k];
-            }
-        }
-    }
-    Entry& entry = plan.step;
-    entry.what = "revert";
-    entry.target = id;
-    addChangedRuns(first, image, reverted, entry.spans);
-    // The records its bytes change, by table; the steps' own records where they are of the
-    // encounter data, which no table holds.
-    std::set<std::string> tablesTouched;
-    std::set<int> records;
-    for (const Entry& step : steps) {
-        if (encounters::isSetKey(step.table)) {
-            tablesTouched.insert(step.table);
-            records.insert(step.records.begin(), step.records.end());
-        }
-    }
-    for (const Span& s : entry.spans) {
-        for (std::size_t k = 0; k < s.after.size(); ++k) {
-            if (s.before[k] == s.after[k])
-                continue;
-            const RomPosition at = s.position + static_cast<std::int32_t>(k);
-            for (const tables::TableDescription* table : tables::allTables()) {
-                const std::int32_t offset = at - table->firstRecord;
-                if (offset < 0 || offset >= table->recordSize * table->count)
-                    continue;
-                tablesTouched.insert(table->key);
-                records.insert(table->firstNumber + offset / table->recordSize);
-                break;
-            }
-        }
-    }
-    entry.table = tablesTouched.size() == 1 ? *tablesTouched.begin() : std::string();
-    entry.records.assign(records.begin(), records.end());
-    return plan;
-}
-
-RomStatus ImageHistory::revertTo(RomFile& rom, std::uint64_t id)
-{
-    RevertPlan plan = planRevert(rom, id);
-    if (!plan.status.ok())
-        return plan.status;
-    if (plan.step.spans.empty())
-        return RomStatus::success();
-    plan.step.target = 0; // a revert, like an apply, is a step of its own
-    return writeEntry(rom, std::move(plan.step));
-}
-
-RomStatus ImageHistory::resolve(RomFile& rom, bool finishing)
-{
-    if (RomStatus still = rom.checkStillAtPath(); !still.ok())
-        return still;
-    if (!m_recovery)
-        return RomStatus::failure("no step was interrupted");
-    const Entry& step = m_recovery->step;
-    Entry entry;
-    entry.what = finishing ? "finish" : "roll back";
-    entry.table = step.table;
-    entry.records = step.records;
-    entry.target = step.id;
-    for (const Span& s : step.spans) {
-        std::vector<Byte> now(s.after.size());
-        if (RomStatus status = rom.read(s.position, now); !status.ok())
-            return status;
-        // Only the positions holding the step's other end: what another program wrote stays.
-        std::vector<Byte> wanted = now;
-        for (std::size_t k = 0; k < now.size(); ++k) {
-            if (finishing && now[k] == s.before[k])
-                wanted[k] = s.after[k];
-            else if (!finishing && now[k] == s.after[k])
-                wanted[k] = s.before[k];
-        }
-        addChangedRuns(s.position, now, wanted, entry.spans);
-    }
-    RomStatus status =
-        entry.spans.empty() ? RomStatus::success() : writeEntry(rom, std::move(entry));
-    if (status.ok())
-        findRecovery(rom);
-    return status;
-}
-
-RomStatus ImageHistory::finish(RomFile& rom)
-{
-    return resolve(rom, true);
-}
-
-RomStatus ImageHistory::rollBack(RomFile& rom)
-{
-    return resolve(rom, false);
 }
 
 StepReader::StepReader(const ImageHistory& history) : m_history(history)
