@@ -49,6 +49,7 @@ public:
     }
     void showInformation(QWidget*, const QString&) override {}
     QString choosePictureFile(QWidget*) override { return QString(); }
+    QString chooseHackFile(QWidget*) override { return QString(); }
     bool confirm(QWidget*, const QString&) override { return false; }
     EditChoice askAboutEdits(QWidget*, const QString&) override { return EditChoice::Discard; }
     OverwriteChoice askOverwrite(QWidget*, const QString&) override

@@ -75,6 +75,10 @@ add_library(tervik_core STATIC
     src/core/compare/image_diff.cpp
     src/core/history/history_file.h
     src/core/history/history_file.cpp
+    src/core/merge/three_way_merge.h
+    src/core/merge/three_way_merge.cpp
+    src/core/merge/merge_inputs.h
+    src/core/merge/merge_inputs.cpp
     src/core/history/image_history.h
     src/core/history/image_history.cpp
     src/core/history/image_history_parts.h
@@ -119,7 +123,7 @@ target_link_libraries(tervik-sample PRIVATE tervik_core CLI11::CLI11)
 
 # The command-line program: the core and nothing of Qt.
 add_library(tervik_cli_commands STATIC src/cli/commands.h src/cli/command_set.h src/cli/parser.cpp
-    src/cli/diff_commands.cpp src/cli/table_commands.cpp
+    src/cli/diff_commands.cpp src/cli/table_commands.cpp src/cli/merge_commands.cpp
     src/cli/image_access.h src/cli/image_access.cpp src/cli/history_commands.cpp
     src/cli/image_commands.cpp src/cli/patch_commands.cpp src/cli/encounter_commands.cpp
     src/cli/link_commands.cpp)

@@ -31,6 +31,8 @@ add_library(tervik_gui STATIC
     src/widgets/art.h
     src/widgets/art.cpp
     # The generic windows.
+    src/windows/combine/frm_combine.h
+    src/windows/combine/frm_combine.cpp
     src/windows/changes/frm_changes.h
     src/windows/changes/frm_changes.cpp
     src/windows/history/frm_history.h
@@ -79,6 +81,8 @@ add_library(tervik_gui STATIC
     src/desktop/patch_controller.cpp
     src/desktop/image_facts_controller.h
     src/desktop/image_facts_controller.cpp
+    src/desktop/combine_controller.h
+    src/desktop/combine_controller.cpp
     src/desktop/comparison_controller.h
     src/desktop/comparison_controller.cpp
     src/desktop/emulator.h

@@ -43,6 +43,7 @@ void addHistoryCommands(CLI::App& app, CommandSet& commands);   // history, undo
 void addTableFileCommands(CLI::App& app, CommandSet& commands); // export, import
 void addImageCommands(CLI::App& app, CommandSet& commands);     // info, fix-checksum
 void addPatchCommands(CLI::App& app, CommandSet& commands);     // patch create, apply, info
+void addMergeCommand(CLI::App& app, CommandSet& commands);
 void addEncountersCommand(CLI::App& app, CommandSet& commands);
 void addRefsCommand(CLI::App& app, CommandSet& commands);
 void addMapCommand(CLI::App& app, CommandSet& commands);

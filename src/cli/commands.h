@@ -94,6 +94,24 @@ int patchApply(const std::string& patchPath, const std::string& imagePath, const
 int patchInfo(const std::string& patchPath, const std::string& cleanPath, bool json,
               std::ostream& out, std::ostream& err);
 
+// `tervik-cli merge --base BASE OURS THEIRS [--output FILE] [--prefer ours|theirs] [--resolve
+// FILE] [--dry-run] [--json] [--force] [--no-history]`: 0 merged with no conflict left, 1
+// conflicts left (nothing written), 2 refused.
+struct MergeOptions
+{
+    std::string base;
+    std::string ours;
+    std::string theirs;
+    std::string output; // empty: in place into OURS
+    std::string prefer; // "ours", "theirs" or empty
+    std::string resolve;
+    bool dryRun = false;
+    bool json = false;
+    bool force = false;
+    bool noHistory = false;
+};
+int mergeImages(const MergeOptions& options, std::ostream& out, std::ostream& err);
+
 // `tervik-cli encounters IMAGE --enemy N [--json]`: the battle groups holding enemy N, the
 // encounter groups that can start them (weight and chance), and the number of map cells.
 int encountersOf(const std::string& imagePath, int enemy, bool json, std::ostream& out,

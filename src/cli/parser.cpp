@@ -36,6 +36,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     addTableFileCommands(app, commands);
     addImageCommands(app, commands);
     addPatchCommands(app, commands);
+    addMergeCommand(app, commands);
     addEncountersCommand(app, commands);
     addRefsCommand(app, commands);
     addMapCommand(app, commands);

@@ -76,10 +76,14 @@ RomStatus DesktopSession::commit(RomFile& rom, const WriteSet& set)
     }
     const RomStatus status = m_history->commit(rom, set);
     if (status.ok()) {
-        const bool import = set.what == "import" || set.what == "patch";
+        const bool import = set.what == "import" || set.what == "patch" || set.what == "merge";
         // An import reloads every window that shows its records; an apply only the table
         // windows, since the form that applied shows what it wrote.
-        afterStep(set.what == "patch" ? "Patched" : import ? "Imported" : "Applied", import);
+        afterStep(set.what == "patch"   ? "Patched"
+                  : set.what == "merge" ? "Merged"
+                  : import              ? "Imported"
+                                        : "Applied",
+                  import);
         if (!import) {
             emit m_events->recordsWritten(QString::fromStdString(set.table),
                                           QList<int>(set.records.begin(), set.records.end()));

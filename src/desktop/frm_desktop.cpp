@@ -1,5 +1,6 @@
 #include "desktop/frm_desktop.h"
 
+#include "desktop/combine_controller.h"
 #include "desktop/comparison_controller.h"
 #include "desktop/desktop_session.h"
 #include "desktop/editor_windows.h"
@@ -75,6 +76,9 @@ frmDesktop::frmDesktop(UserPrompts& prompts, QWidget* parent)
     QAction* importTables = action(fileMenu, tr("Import Tables..."), "mnuImport");
     QAction* createPatch = action(fileMenu, tr("Create Patch..."), "mnuCreatePatch");
     QAction* applyPatch = action(fileMenu, tr("Apply Patch..."), "mnuApplyPatch");
+    QAction* combine = action(fileMenu, tr("Combine With Another Hack..."), "mnuCombine");
+    combine->setToolTip(tr("Merge another hack (an image or a patch) into this one, field by "
+                           "field, from the clean image of the settings"));
     QAction* savePicture = action(fileMenu, tr("Save Picture..."), "mnuSavePicture");
     savePicture->setToolTip(tr("The Encounter Map on show as a PNG picture"));
     fileMenu->addSeparator();
@@ -120,6 +124,7 @@ frmDesktop::frmDesktop(UserPrompts& prompts, QWidget* parent)
     m_history = new HistoryController(*m_context, undo, redo, history, historyState, this);
     m_tableFiles = new TableFilesController(*m_context, exportTables, importTables, this);
     m_patches = new PatchController(*m_context, createPatch, applyPatch, this);
+    m_combine = new CombineController(*m_context, combine, this);
     m_facts = new ImageFactsController(*m_context, info, this);
     m_comparison = new ComparisonController(*m_context, compare, this);
     m_emulator = new EmulatorController(*m_context, play, settings, this);
@@ -301,6 +306,14 @@ void frmDesktop::createPatch()
 void frmDesktop::applyPatch()
 {
     m_patches->applyPatch();
+}
+void frmDesktop::combineWith(const QString& theirsPath)
+{
+    m_combine->combineWith(theirsPath);
+}
+QWidget* frmDesktop::combineWindow() const
+{
+    return m_combine->combineWindow();
 }
 
 } // namespace tervik

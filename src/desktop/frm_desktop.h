@@ -16,6 +16,7 @@ class QMdiArea;
 
 namespace tervik {
 
+class CombineController;
 class ComparisonController;
 class DesktopSession;
 class EditorWindows;
@@ -93,6 +94,9 @@ public:
     // File > Create Patch... and Apply Patch...
     void createPatch();
     void applyPatch();
+    // File > Combine With Another Hack...: with theirs given, and the window it opens.
+    void combineWith(const QString& theirsPath);
+    [[nodiscard]] QWidget* combineWindow() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -114,6 +118,7 @@ private:
     HistoryController* m_history = nullptr;
     TableFilesController* m_tableFiles = nullptr;
     PatchController* m_patches = nullptr;
+    CombineController* m_combine = nullptr;
     ImageFactsController* m_facts = nullptr;
     ComparisonController* m_comparison = nullptr;
     EmulatorController* m_emulator = nullptr;

@@ -230,6 +230,21 @@ QString DialogPrompts::choosePictureFile(QWidget* parent)
     return dialog.selectedFiles().constFirst();
 }
 
+QString DialogPrompts::chooseHackFile(QWidget* parent)
+{
+    const Asking asking(*this);
+    QFileDialog dialog(parent, tr("Combine With Another Hack"));
+    dialog.setObjectName(QStringLiteral("cdCombine"));
+    dialog.setNameFilter(QStringLiteral("Images and patches (*.smc *.sfc *.bps *.ips *.ebp);;"
+                                        "Images (*.smc *.sfc);;Patches (*.bps *.ips *.ebp);;"
+                                        "All files (*)"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
 int DialogPrompts::chooseTable(QWidget* parent, const QString& question, const QStringList& tables)
 {
     const Asking asking(*this);

@@ -94,6 +94,8 @@ public:
     [[nodiscard]] virtual QString choosePatchToApply(QWidget* parent) = 0;
     // The save dialog of "Save Picture..." ("PNG pictures (*.png)"); empty when cancelled.
     [[nodiscard]] virtual QString choosePictureFile(QWidget* parent) = 0;
+    // File > Combine With Another Hack...: an image or a patch; empty when cancelled.
+    [[nodiscard]] virtual QString chooseHackFile(QWidget* parent) = 0;
     // Which of these tables; -1 when cancelled.
     [[nodiscard]] virtual int chooseTable(QWidget* parent, const QString& question,
                                           const QStringList& tables) = 0;
@@ -127,6 +129,7 @@ public:
     QString choosePatchToCreate(QWidget* parent) override;
     QString choosePatchToApply(QWidget* parent) override;
     QString choosePictureFile(QWidget* parent) override;
+    QString chooseHackFile(QWidget* parent) override;
     int chooseTable(QWidget* parent, const QString& question, const QStringList& tables) override;
     bool confirmChanges(QWidget* parent, const QString& summary, const QStringList& changes,
                         const QStringList& ignoredColumns) override;

@@ -58,6 +58,7 @@ public:
     QString choosePatchToCreate(QWidget* parent) override { return chooseImageFile(parent); }
     QString choosePatchToApply(QWidget* parent) override { return chooseImageFile(parent); }
     QString choosePictureFile(QWidget* parent) override { return chooseImageFile(parent); }
+    QString chooseHackFile(QWidget* parent) override { return chooseImageFile(parent); }
     int chooseTable(QWidget*, const QString& question, const QStringList&) override
     {
         questions.append(question);
