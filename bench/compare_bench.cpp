@@ -8,6 +8,7 @@
 #include "core/history/image_history.h"
 #include "core/image/image_facts.h"
 #include "core/links/link_index.h"
+#include "core/tables/field.h"
 #include "core/patch/patch_formats.h"
 #include "core/sample/sample_image.h"
 #include "core/transfer/table_files.h"
@@ -334,6 +335,49 @@ void BM_EncounterMapPng(benchmark::State& state)
     std::filesystem::remove(path);
 }
 
+// Two hacks of the sample (3 MiB, or both expanded to 6 MiB alike): 5,000 changed fields each,
+// first bytes of fields across every table, 50 of them changed by both, differently; merged as
+// tervik-cli merge does it, the files read and the result written.
+void BM_MergeCommand(benchmark::State& state, int mebibytes)
+{
+    const std::vector<Byte> base = sample::buildSampleImage(3);
+    std::vector<Byte> ours = mebibytes == 3 ? base : sample::buildSampleImage(mebibytes);
+    std::vector<Byte> theirs = ours;
+    std::vector<std::int64_t> fields; // file offsets of every field's first byte
+    for (const tables::TableDescription* t : tables::allTables())
+        for (int n = t->firstNumber; n <= t->lastNumber(); ++n)
+            for (const tables::Field& f : t->fields)
+                fields.push_back(t->recordPosition(n).value() - 1 + f.offset);
+    for (std::size_t k = 0; k < 5000; ++k) {
+        ours[static_cast<std::size_t>(fields[(2 * k) % fields.size()])] ^= 0x21;
+        theirs[static_cast<std::size_t>(fields[(2 * k + 1) % fields.size()])] ^= 0x42;
+    }
+    for (std::size_t k = 0; k < 50; ++k)
+        theirs[static_cast<std::size_t>(fields[(2 * k * 97) % fields.size()])] ^= 0x42;
+    const std::string basePath = writeImage("tervik-merge-base.smc", base);
+    const std::string oursPath = writeImage("tervik-merge-ours.smc", ours);
+    const std::string theirsPath = writeImage("tervik-merge-theirs.smc", theirs);
+    const std::string output =
+        (std::filesystem::temp_directory_path() / "tervik-merge-out.smc").string();
+    cli::MergeOptions options;
+    options.base = basePath;
+    options.ours = oursPath;
+    options.theirs = theirsPath;
+    options.output = output;
+    options.prefer = "ours";
+    options.force = true;
+    int status = 0;
+    for (auto _ : state) {
+        std::ostringstream out;
+        std::ostringstream err;
+        status = cli::mergeImages(options, out, err);
+        benchmark::DoNotOptimize(status);
+    }
+    state.counters["exit_status"] = status;
+    for (const std::string& path : {basePath, oursPath, theirsPath, output})
+        std::filesystem::remove(path);
+}
+
 } // namespace
 
 BENCHMARK(BM_ExportExperienceTable)->Unit(benchmark::kMillisecond);
@@ -355,6 +399,8 @@ BENCHMARK_CAPTURE(BM_CreateBps, expansion_6mib, true)->Unit(benchmark::kMillisec
 BENCHMARK_CAPTURE(BM_ApplyBps, thousand_changes, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ApplyBps, expansion_6mib, true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryHeadWithLongHistory)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MergeCommand, hacks_3mib, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MergeCommand, expansions_6mib, 6)->Unit(benchmark::kMillisecond);
 
 // "tervik_core_bench --write-history IMAGE STEPS" builds such a history beside an image, for the
 // timings of whole commands; anything else runs the benchmarks.
