@@ -97,13 +97,19 @@ std::string Field::text(std::span<const Byte> record) const
     case FieldKind::List:
     case FieldKind::Bits:
         return decimalText(value(record));
+    case FieldKind::ItemOrMoney: {
+        const std::uint32_t v = value(record);
+        return v >= moneyFrom ? "$" + decimalText(v - moneyFrom) : decimalText(v);
+    }
     }
     return std::string();
 }
 
 std::string Field::displayText(std::span<const Byte> record, const NameLists& names) const
 {
-    if (kind != FieldKind::List)
+    if (kind == FieldKind::ItemOrMoney && value(record) >= moneyFrom)
+        return text(record); // "$1000"
+    if (kind != FieldKind::List && kind != FieldKind::ItemOrMoney)
         return text(record);
     const std::uint32_t v = value(record);
     const LabelTable& labels = rows(record, names);
@@ -129,6 +135,22 @@ std::uint32_t Field::parse(std::string_view input, InputCheck& check) const
         if (!valid)
             check.refuse(control, label, rule());
         return valid ? v : 0;
+    }
+    if (kind == FieldKind::ItemOrMoney) {
+        // "$1000" for money, else an item's number.
+        const std::string_view t = trimSpaces(input);
+        InputCheck local;
+        std::uint32_t v = 0;
+        if (!t.empty() && t.front() == '$') {
+            v = local.number(t.substr(1), max - moneyFrom, control, label) + moneyFrom;
+        } else {
+            v = local.number(t, lastRow, control, label);
+        }
+        if (!local.ok()) {
+            check.refuse(control, label, rule());
+            return 0;
+        }
+        return v;
     }
     if (kind == FieldKind::List) {
         // A list's refusal says what its bytes hold, not what a box takes.
@@ -159,6 +181,10 @@ std::string Field::rule() const
         return "one of the first " + std::to_string(std::uint64_t{max} + 1) +
                " rows of its list, as its " + (width == 1 ? "byte holds" : "bytes hold") +
                " 0 to " + std::to_string(max);
+    case FieldKind::ItemOrMoney:
+        return "an item from 0 to " + std::to_string(lastRow) +
+               " (its number, \"N: name\" or its name) or money from $0 to $" +
+               std::to_string(max - moneyFrom);
     case FieldKind::Number:
     case FieldKind::Bits:
         break;
@@ -169,14 +195,72 @@ std::string Field::rule() const
 void TableDescription::indexFields()
 {
     m_byKey.clear();
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        m_byKey.emplace(fields[i].key, i);
+    for (const Field& f : fields)
+        m_byKey.emplace(f.key, &f);
+    for (const Variant& v : variants)
+        for (const Field& f : v.fields)
+            m_byKey.emplace(f.key, &f);
 }
 
 const Field* TableDescription::findField(std::string_view wanted) const
 {
     const auto found = m_byKey.find(wanted);
-    return found == m_byKey.end() ? nullptr : &fields[found->second];
+    return found == m_byKey.end() ? nullptr : found->second;
+}
+
+const Variant* TableDescription::variantOf(std::span<const Byte> record) const
+{
+    for (const Variant& v : variants) {
+        const Field* chooser = findField(v.when);
+        if (chooser &&
+            static_cast<std::size_t>(chooser->offset + chooser->width) <= record.size() &&
+            chooser->value(record) == v.value)
+            return &v;
+    }
+    return nullptr;
+}
+
+std::vector<const Field*> TableDescription::fieldsOf(std::span<const Byte> record) const
+{
+    std::vector<const Field*> out;
+    out.reserve(fields.size() + 2);
+    const Variant* variant = variants.empty() ? nullptr : variantOf(record);
+    for (const Field& f : fields) {
+        if (!variant || std::find(variant->replaces.begin(), variant->replaces.end(), f.key) ==
+                            variant->replaces.end())
+            out.push_back(&f);
+    }
+    if (variant) {
+        for (const Field& f : variant->fields)
+            out.push_back(&f);
+        std::stable_sort(out.begin(), out.end(),
+                         [](const Field* a, const Field* b) { return a->offset < b->offset; });
+    }
+    return out;
+}
+
+std::vector<const Field*> TableDescription::allFields() const
+{
+    std::vector<const Field*> out;
+    for (const Field& f : fields)
+        out.push_back(&f);
+    for (const Variant& v : variants)
+        for (const Field& f : v.fields)
+            out.push_back(&f);
+    return out;
+}
+
+bool TableDescription::describes(const Field& field, std::span<const Byte> record) const
+{
+    if (variants.empty())
+        return true;
+    const Variant* variant = variantOf(record);
+    const bool inFields = &field >= fields.data() && &field < fields.data() + fields.size();
+    if (inFields)
+        return !variant || std::find(variant->replaces.begin(), variant->replaces.end(),
+                                     field.key) == variant->replaces.end();
+    return variant && &field >= variant->fields.data() &&
+           &field < variant->fields.data() + variant->fields.size();
 }
 
 const Field& TableDescription::field(std::string_view wanted) const

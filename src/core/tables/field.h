@@ -61,6 +61,9 @@ enum class FieldKind
     Name,    // 25 bytes of game text, by the name rules
     List,    // a row index: the value is the row of a list; a value without a row is kept
     Bits,    // a byte of flags, each bit its own check box; shown as the byte in decimal
+    // A word that is a row of a list below moneyFrom (an item), and from moneyFrom on money,
+    // the word minus moneyFrom in dollars: shown "178: Bread roll" or "$1000".
+    ItemOrMoney,
 };
 
 // Where a field's value points: a record of another table (its key and the game's number for the
@@ -96,6 +99,9 @@ struct Field
     // none for a value that means none (item 0 "Nothing", action 0).
     std::string refersTo;
     std::function<std::optional<Link>(std::span<const Byte> record)> link;
+    // ItemOrMoney: the first word that is money, and the last row of its list that is a value.
+    std::uint32_t moneyFrom = 0;
+    std::uint32_t lastRow = 0;
 
     // The unsigned value of the field's bytes, low byte first (not for names).
     [[nodiscard]] std::uint32_t value(std::span<const Byte> record) const;
@@ -120,8 +126,20 @@ struct Field
     [[nodiscard]] std::string rule() const;
 };
 
+// Other fields for some records of a table: for a record whose field `when` (outside the
+// variant's bytes) holds `value`, `fields` stand for the fields named in `replaces`, covering the
+// same bytes exactly once (an item box's contents where a person has a text address).
+struct Variant
+{
+    std::string when;
+    std::uint32_t value = 0;
+    std::vector<Field> fields;
+    std::vector<std::string> replaces;
+};
+
 // A table of the image described once: where its records lie, how the game numbers them, what
-// names each, and its fields. Every byte of a record belongs to exactly one field.
+// names each, and its fields. Every byte of a record belongs to exactly one field, of `fields` or
+// of the variant the record's bytes choose.
 struct TableDescription
 {
     std::string key;            // "enemies"
@@ -138,20 +156,40 @@ struct TableDescription
     // A table whose record n belongs to record n of another (the battle backgrounds of battle
     // group n): that table's key.
     std::string recordOf;
+    std::vector<Variant> variants;
+
+    // The index by key points into the fields: a description moves, and is never copied.
+    TableDescription() = default;
+    TableDescription(TableDescription&&) = default;
+    TableDescription& operator=(TableDescription&&) = default;
+    TableDescription(const TableDescription&) = delete;
+    TableDescription& operator=(const TableDescription&) = delete;
+
+    // The fields of one record, in offset order: `fields`, and where the record's bytes choose a
+    // variant, its fields in place of those it replaces.
+    [[nodiscard]] std::vector<const Field*> fieldsOf(std::span<const Byte> record) const;
+    // The variant a record's bytes choose, or null.
+    [[nodiscard]] const Variant* variantOf(std::span<const Byte> record) const;
+    // Every field a record can have: `fields`, then each variant's (the columns of a table file
+    // and of the table window).
+    [[nodiscard]] std::vector<const Field*> allFields() const;
+    // Whether a field describes this record (a variant's field only where the record chooses it).
+    [[nodiscard]] bool describes(const Field& field, std::span<const Byte> record) const;
 
     [[nodiscard]] RomPosition recordPosition(int number) const
     {
         return firstRecord + recordSize * (number - firstNumber);
     }
     [[nodiscard]] int lastNumber() const { return firstNumber + count - 1; }
-    // The field with this key; a missing key is a fault of the program.
+    // The field with this key, of `fields` or of a variant; a missing key is a fault of the
+    // program.
     [[nodiscard]] const Field& field(std::string_view key) const;
     [[nodiscard]] const Field* findField(std::string_view key) const;
     // Builds the index by key; called once the fields are all in place.
     void indexFields();
 
 private:
-    std::map<std::string, std::size_t, std::less<>> m_byKey;
+    std::map<std::string, const Field*, std::less<>> m_byKey;
 };
 
 // A field another program changed in the file since a form loaded it, which an apply would

@@ -119,12 +119,57 @@ Field fieldOf(const nlohmann::json& spec, const std::string& key, int offset)
             f.bitMasks.emplace_back(bit.at(0).get<std::uint32_t>(), bit.at(1).get<std::string>());
             f.bitLabels.push_back(bit.at(1).get<std::string>());
         }
+    } else if (kind == "item_or_money") {
+        // Below money_from a row of the table it refers to; from there on dollars.
+        f = build::number(key, key, std::string(), offset, width);
+        f.kind = FieldKind::ItemOrMoney;
+        f.rows = referredRows(spec.at("refers_to").get<std::string>());
+        f.moneyFrom = spec.at("money_from").get<std::uint32_t>();
+        f.lastRow = f.moneyFrom - 1;
+        const std::uint32_t moneyFrom = f.moneyFrom;
+        const std::string table = spec.at("refers_to").get<std::string>();
+        f.refersTo = table;
+        f.link = [offset, moneyFrom, table](std::span<const Byte> record) -> std::optional<Link> {
+            const std::uint32_t value = numberAt(record, offset, 2);
+            if (value == 0 || value >= moneyFrom)
+                return std::nullopt; // nothing, or money
+            return Link{table, static_cast<int>(value)};
+        };
     } else {
         throw std::logic_error("tables.json: unknown kind " + kind + " of " + key);
     }
     f.meaning = spec.value("meaning", std::string());
     f.label = spec.value("label", labelOf(key));
     return f;
+}
+
+// What the game takes of a few fields, which the layouts do not state: the values beyond them
+// are refused as every field's are. People and Objects: the sprites, event scripts and event
+// flags there are, and an item box's items (0 "Nothing" to 253; the words 254 and 255 are
+// neither an item nor money).
+void limitValues(TableDescription& t)
+{
+    if (t.key != "npc_config")
+        return;
+    const auto limit = [&t](const char* key, std::uint32_t most) {
+        for (Field& f : t.fields)
+            if (f.key == key)
+                f.max = most;
+        for (Variant& v : t.variants)
+            for (Field& f : v.fields)
+                if (f.key == key)
+                    f.max = most;
+    };
+    limit("type", 3);
+    limit("sprite", 463);
+    limit("direction", 8);
+    limit("event_script", 894);
+    limit("event_flag", 1023);
+    limit("appearance", 2);
+    for (Variant& v : t.variants)
+        for (Field& f : v.fields)
+            if (f.kind == FieldKind::ItemOrMoney)
+                f.lastRow = 253;
 }
 
 // What names a record in the table window and the reports.
@@ -229,6 +274,22 @@ std::vector<TableDescription> describe()
                 t.fields.push_back(
                     fieldOf(field, key + "_" + std::to_string(k + 1), offset + k * width));
         }
+        // Other fields for the records whose bytes choose them.
+        if (spec.contains("variants")) {
+            for (const auto& v : spec.at("variants")) {
+                Variant variant;
+                const auto& when = v.at("when");
+                variant.when = when.begin().key();
+                variant.value = when.begin().value().get<std::uint32_t>();
+                for (const auto& field : v.at("fields"))
+                    variant.fields.push_back(fieldOf(field, field.at("key").get<std::string>(),
+                                                     field.at("offset").get<int>()));
+                for (const auto& key : v.at("replaces"))
+                    variant.replaces.push_back(key.get<std::string>());
+                t.variants.push_back(std::move(variant));
+            }
+        }
+        limitValues(t);
         t.indexFields();
         nameRecords(t);
         tables.push_back(std::move(t));

@@ -49,6 +49,11 @@ public:
     // Empty when stored; else the reason, to follow the quoted cell.
     std::string text(const Field& field, std::string_view cell)
     {
+        // A cell that shows what the record holds changes nothing, also a value beyond what the
+        // field takes (an export of the image imports back unchanged).
+        if (field.kind != FieldKind::Name &&
+            (cell == field.text(m_record) || cell == field.displayText(m_record, m_names)))
+            return {};
         switch (field.kind) {
         case FieldKind::Name: {
             // As in the forms, a name is written only when its text changed, so that an
@@ -74,6 +79,18 @@ public:
         }
         case FieldKind::List:
             return listText(field, cell);
+        case FieldKind::ItemOrMoney: {
+            // "$1000" for money; an item as a list's row.
+            if (const std::string_view t = trimSpaces(cell); !t.empty() && t.front() == '$') {
+                InputCheck check;
+                const std::uint32_t value = field.parse(t, check);
+                if (!check.ok())
+                    return "is not " + field.rule();
+                field.setValue(m_record, value);
+                return {};
+            }
+            return listText(field, cell);
+        }
         }
         return "cannot be read";
     }
@@ -82,10 +99,14 @@ public:
     {
         if (field.kind == FieldKind::Name || field.kind == FieldKind::Address)
             return "is not text";
-        if (value > field.max)
-            return "is not " + (field.kind == FieldKind::List
-                                    ? field.rule()
-                                    : "a whole number from 0 to " + std::to_string(field.max));
+        if (value == field.value(m_record))
+            return {}; // what the record holds: nothing to store
+        if (value > field.max || (field.kind == FieldKind::ItemOrMoney && value > field.lastRow &&
+                                  value < field.moneyFrom))
+            return "is not " +
+                   (field.kind == FieldKind::List || field.kind == FieldKind::ItemOrMoney
+                        ? field.rule()
+                        : "a whole number from 0 to " + std::to_string(field.max));
         field.setValue(m_record, static_cast<std::uint32_t>(value));
         return {};
     }
@@ -114,9 +135,12 @@ private:
         const bool numbered =
             !digits.empty() &&
             std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+        // An item-or-money field's rows end before its money starts.
+        const std::uint64_t most =
+            field.kind == FieldKind::ItemOrMoney ? field.lastRow : std::uint64_t{field.max};
         if (numbered && digits.size() <= 10) {
             const std::uint64_t value = std::stoull(std::string(digits));
-            if (value > field.max)
+            if (value > most)
                 return "is not " + field.rule();
             if (colon != std::string_view::npos) {
                 const std::string label = labelWords(text.substr(colon + 1));

@@ -140,7 +140,7 @@ frmEnemies::frmEnemies(RomFile& rom, UserPrompts& prompts, ImageEvents& events, 
                                      const char* actionKey) {
         const tables::Field* field = &table.field(key);
         const tables::Field* actionField = actionKey ? &table.field(actionKey) : nullptr;
-        addGoTo(control, m_events, [=]() -> std::optional<GoToTarget> {
+        addGoTo(control, m_events, [=, &table]() -> std::optional<GoToTarget> {
             std::vector<Byte> record(static_cast<std::size_t>(table.recordSize), 0);
             field->setValue(record, static_cast<std::uint32_t>(std::max(0, shownValue(control))));
             if (actionField)

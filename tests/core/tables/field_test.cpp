@@ -169,7 +169,16 @@ TEST(TableDescriptions, ShowAndStoreRoundTripOnRandomRecords)
             std::vector<Byte> record(static_cast<std::size_t>(table->recordSize));
             for (Byte& b : record)
                 b = static_cast<Byte>(byte(random));
-            for (const Field& f : table->fields) {
+            for (const Field* described : table->allFields()) {
+                const Field& f = *described;
+                // A value the field takes: within its largest, and for an item or money word
+                // not the words between the items and the money.
+                if (f.kind != FieldKind::Name && f.width <= 2) {
+                    std::uint32_t v = f.value(record);
+                    if (f.kind == FieldKind::ItemOrMoney && v > f.lastRow && v < f.moneyFrom)
+                        v = f.lastRow;
+                    f.setValue(record, v % (std::uint64_t{f.max} + 1));
+                }
                 std::vector<Byte> stored = record;
                 InputCheck check;
                 if (f.kind == FieldKind::Name) {

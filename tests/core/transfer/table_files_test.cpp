@@ -418,6 +418,10 @@ TEST(TableFiles, AValueOnePastItsFieldIsRefusedInBothFormats)
                 text = std::string(static_cast<std::size_t>(field.width + 1), 'A');
                 value = text;
                 break;
+            case tables::FieldKind::ItemOrMoney:
+                text = "$" + std::to_string(field.max - field.moneyFrom + 1);
+                value = field.lastRow + 1; // neither an item nor money
+                break;
             }
             const std::string csv = "number," + field.key + "\n" + number + "," + text + "\n";
             nlohmann::json document = {{"tables", {{table->key, nlohmann::json::array()}}}};
