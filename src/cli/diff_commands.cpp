@@ -50,7 +50,8 @@ int diff(const std::string& referencePath, const std::string& imagePath, bool js
             if (change.isNumber()) {
                 row["reference"] = change.referenceValue;
                 row["image"] = change.imageValue;
-                if (change.field->kind == tables::FieldKind::List) {
+                if (change.field->kind == tables::FieldKind::List ||
+                    change.field->kind == tables::FieldKind::ItemOrMoney) {
                     row["reference_text"] = change.reference; // "N: label"
                     row["image_text"] = change.image;
                 }

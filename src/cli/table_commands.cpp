@@ -157,6 +157,8 @@ int importTables(const std::string& imagePath, const std::string& file,
             out << compare::changeLine(change) << "\n";
         for (const encounters::EncounterChange& change : plan.encounterChanges)
             out << change.line() << "\n";
+        for (const std::string& note : plan.notes)
+            out << "note: " << note << "\n";
         out << "Dry run: " << transfer::importSummary(plan) << " Nothing was written.\n";
         return kExitSame;
     }
@@ -170,6 +172,8 @@ int importTables(const std::string& imagePath, const std::string& file,
         return kExitRefused;
     }
     out << "Imported: " << transfer::importSummary(plan) << "\n";
+    for (const std::string& note : plan.notes)
+        out << "note: " << note << "\n";
     return kExitSame;
 }
 

@@ -200,6 +200,8 @@ void TableFilesController::importTables()
         lines.append(QString::fromStdString(compare::changeLine(change)));
     for (const encounters::EncounterChange& change : plan.encounterChanges)
         lines.append(QString::fromStdString(change.line()));
+    for (const std::string& note : plan.notes)
+        lines.append(QString::fromStdString(note));
     if (!m_context.prompts.confirmChanges(
             &m_context.frame,
             tr("Importing %1 changes %2.")

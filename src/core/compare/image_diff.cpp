@@ -30,7 +30,9 @@ Comparison compareImages(const ImageSnapshot& reference, const ImageSnapshot& im
             if (std::equal(before.begin(), before.end(), after.begin()))
                 continue;
             std::string name;
-            for (const tables::Field& field : table->fields) {
+            // The fields the record holds now (a type changed reads its bytes anew).
+            for (const tables::Field* described : table->fieldsOf(after)) {
+                const tables::Field& field = *described;
                 const auto a = field.bytes(before);
                 const auto b = field.bytes(after);
                 if (std::equal(a.begin(), a.end(), b.begin()))

@@ -149,7 +149,8 @@ void describeSeveralTables(const Entry& entry, const HistoryView& view,
             tablesTouched.end())
             tablesTouched.push_back(table->key);
         const auto [before, after] = recordAround(*table, number, entry, view);
-        for (const tables::Field& field : table->fields) {
+        for (const tables::Field* described : table->fieldsOf(after)) {
+            const tables::Field& field = *described;
             const auto a = field.bytes(before);
             const auto b = field.bytes(after);
             if (std::equal(a.begin(), a.end(), b.begin()))
@@ -315,7 +316,8 @@ StepWords describeStep(const Entry& entry, const HistoryView& view, const tables
         }
         const std::string prefix =
             entry.records.size() > 1 ? std::to_string(number) + " " : std::string();
-        for (const tables::Field& field : table->fields) {
+        for (const tables::Field* described : table->fieldsOf(after)) {
+            const tables::Field& field = *described;
             const auto a = field.bytes(before);
             const auto b = field.bytes(after);
             if (std::equal(a.begin(), a.end(), b.begin()))
@@ -346,7 +348,8 @@ StepWords describeStep(const Entry& entry, const HistoryView& view, const tables
             if (number < other->firstNumber || number > other->lastNumber())
                 continue;
             const auto [before, after] = recordAround(*other, number, entry, view);
-            for (const tables::Field& field : other->fields) {
+            for (const tables::Field* described : other->fieldsOf(after)) {
+                const tables::Field& field = *described;
                 const auto a = field.bytes(before);
                 const auto b = field.bytes(after);
                 if (std::equal(a.begin(), a.end(), b.begin()))

@@ -240,7 +240,9 @@ private:
                 const auto o = m_oursImage.record(*table, number);
                 const auto t = m_theirsImage.record(*table, number);
                 std::string name;
-                for (const tables::Field& field : table->fields) {
+                // The units are the fields BASE's record holds (every byte once).
+                for (const tables::Field* described : table->fieldsOf(b)) {
+                    const tables::Field& field = *described;
                     const std::int64_t at = record + field.offset;
                     const char how = unit(at, at + field.width);
                     if (how == 0)
@@ -261,7 +263,8 @@ private:
                         c.theirs = field.displayText(t, m_theirsImage.names());
                         c.numeric = field.kind != tables::FieldKind::Name &&
                                     field.kind != tables::FieldKind::Address;
-                        c.listField = field.kind == tables::FieldKind::List;
+                        c.listField = field.kind == tables::FieldKind::List ||
+                                      field.kind == tables::FieldKind::ItemOrMoney;
                         if (c.numeric) {
                             c.baseValue = field.value(b);
                             c.oursValue = field.value(o);

@@ -270,6 +270,57 @@ const Field& TableDescription::field(std::string_view wanted) const
     throw std::logic_error("no field " + std::string(wanted) + " in the table " + key);
 }
 
+std::string readingChangeWords(const TableDescription& table, int number,
+                               std::span<const Byte> before, std::span<const Byte> after,
+                               const NameLists& names)
+{
+    const Variant* was = table.variantOf(before);
+    const Variant* now = table.variantOf(after);
+    if (was == now)
+        return {};
+    const std::vector<const Field*> old = table.fieldsOf(before);
+    const std::vector<const Field*> fresh = table.fieldsOf(after);
+    const auto absent = [](const std::vector<const Field*>& from,
+                           const std::vector<const Field*>& in) {
+        std::vector<const Field*> out;
+        for (const Field* f : from)
+            if (std::find(in.begin(), in.end(), f) == in.end())
+                out.push_back(f);
+        return out;
+    };
+    const std::vector<const Field*> gone = absent(old, fresh);
+    const std::vector<const Field*> come = absent(fresh, old);
+    if (gone.empty() && come.empty())
+        return {};
+    int first = table.recordSize;
+    int last = -1;
+    for (const Field* f : come) {
+        first = std::min(first, f->offset);
+        last = std::max(last, f->offset + f->width - 1);
+    }
+    const auto listed = [&](const std::vector<const Field*>& fields, std::span<const Byte> record) {
+        std::string words;
+        for (std::size_t k = 0; k < fields.size(); ++k) {
+            if (k > 0)
+                words += k + 1 == fields.size() ? " and " : ", ";
+            words += fields[k]->label + " " + fields[k]->displayText(record, names);
+        }
+        return words;
+    };
+    // What the record becomes: the label of the value that chose its reading.
+    std::string becomes;
+    const Variant* chooser = now ? now : was;
+    if (const Field* f = table.findField(chooser->when)) {
+        // The label the value has ("Item box"), else the value.
+        becomes = f->displayText(after, names);
+        if (const auto colon = becomes.find(": "); colon != std::string::npos)
+            becomes = becomes.substr(colon + 2);
+    }
+    return table.title + " " + std::to_string(number) + " becomes " + becomes + ": bytes " +
+           std::to_string(first) + "-" + std::to_string(last) + ", today " +
+           listed(gone, before) + ", will be read as " + listed(come, after);
+}
+
 std::vector<StaleField> staleFields(const std::vector<const Field*>& fields,
                                     std::span<const Byte> loaded, std::span<const Byte> now,
                                     std::span<const Byte> typed, const NameLists& names)

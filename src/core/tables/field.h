@@ -192,6 +192,14 @@ private:
     std::map<std::string, const Field*, std::less<>> m_byKey;
 };
 
+// When a change of a record's bytes chooses another variant (an NPC's type made an item box):
+// what its other bytes are read as before and after, "People and Objects 1410 becomes Item box:
+// bytes 13-16, today Item Text 00C7A1B2, will be read as Contents 178: Bread roll and Unused 0".
+// Empty when the record keeps its reading.
+[[nodiscard]] std::string readingChangeWords(const TableDescription& table, int number,
+                                             std::span<const Byte> before,
+                                             std::span<const Byte> after, const NameLists& names);
+
 // A field another program changed in the file since a form loaded it, which an apply would
 // write over.
 struct StaleField

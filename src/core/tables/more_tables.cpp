@@ -189,6 +189,29 @@ void nameRecords(TableDescription& t)
             return ASCIIControl::DecodeName(
                 record.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(width)));
         };
+    } else if (key == "npc_config") {
+        // "Person", "Object", "Item box: Bread roll", "Item box: $1000".
+        const Field type = *t.findField("type");
+        const Field* contents = nullptr;
+        for (const Variant& v : t.variants)
+            for (const Field& f : v.fields)
+                if (f.kind == FieldKind::ItemOrMoney)
+                    contents = &f;
+        const Field box = contents ? *contents : type;
+        const bool hasBox = contents != nullptr;
+        t.recordName = [type, box, hasBox](int, std::span<const Byte> record,
+                                           const NameLists& names) {
+            const std::uint32_t v = type.value(record);
+            const LabelTable& rows = type.rows(record, names);
+            std::string name = v < rows.size() ? rows[v] : std::string();
+            if (hasBox && v == 2) {
+                std::string holds = box.displayText(record, names);
+                if (const auto colon = holds.find(": "); colon != std::string::npos)
+                    holds = holds.substr(colon + 2);
+                name += ": " + holds;
+            }
+            return name;
+        };
     } else if (key == "battle_actions") {
         t.recordName = [](int number, std::span<const Byte>, const NameLists&) {
             const LabelTable& labels = BattleActionLabels();

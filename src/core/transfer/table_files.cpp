@@ -265,6 +265,24 @@ public:
             return;
         const compare::ImageSnapshot after = m_image.patched(m_plan.step.writes);
         m_plan.changes = compare::compareImages(m_image, after).changes;
+        // A record now read otherwise (its type changed): its other bytes are written as they
+        // stand, and said so.
+        for (const Pending& p : m_records) {
+            const auto before = m_image.record(*p.table, p.number);
+            const std::string words =
+                tables::readingChangeWords(*p.table, p.number, before, p.bytes, m_image.names());
+            if (words.empty())
+                continue;
+            // Whether the file set those bytes too, or they stand as they were.
+            bool set = false;
+            for (const tables::Field* f : p.table->fieldsOf(p.bytes)) {
+                const auto a = f->bytes(before);
+                const auto b = f->bytes(p.bytes);
+                set = set || (!p.table->describes(*f, before) &&
+                              !std::equal(a.begin(), a.end(), b.begin()));
+            }
+            m_plan.notes.push_back(words + (set ? " (as the file sets them)." : " (as they stand)."));
+        }
     }
 
     [[nodiscard]] const tables::NameLists& names() const { return m_image.names(); }
@@ -309,6 +327,54 @@ std::string plainWords(std::string_view text)
     return words;
 }
 
+// Whether a variant decides if a field describes a record: a variant's own field, or one a
+// variant stands for.
+bool variantDecides(const TableDescription& table, const Field& field)
+{
+    for (const tables::Variant& v : table.variants) {
+        if (std::find(v.replaces.begin(), v.replaces.end(), field.key) != v.replaces.end())
+            return true;
+        for (const Field& f : v.fields)
+            if (&f == &field)
+                return true;
+    }
+    return false;
+}
+
+// Why a field is no field of this record: "is a field of the records whose type is 2; this one's
+// type is 1: Person".
+std::string notDescribed(const TableDescription& table, const Field& field,
+                         std::span<const Byte> record, const tables::NameLists& names)
+{
+    for (const tables::Variant& v : table.variants) {
+        const Field* chooser = table.findField(v.when);
+        if (!chooser)
+            continue;
+        const std::string its = "this one's " + v.when + " is " + chooser->displayText(record, names);
+        for (const Field& f : v.fields)
+            if (&f == &field)
+                return "is a field of the records whose " + v.when + " is " +
+                       std::to_string(v.value) + "; " + its;
+        if (std::find(v.replaces.begin(), v.replaces.end(), field.key) != v.replaces.end())
+            return "is no field of the records whose " + v.when + " is " +
+                   std::to_string(v.value) + "; " + its;
+    }
+    return "is no field of this record";
+}
+
+// A table's fields in the order an import stores them: first those no variant decides (the one
+// that chooses the variant among them), then those a variant decides, read against the record as
+// the first have left it.
+std::vector<const Field*> storingOrder(const TableDescription& table)
+{
+    std::vector<const Field*> first;
+    std::vector<const Field*> then;
+    for (const Field* f : table.allFields())
+        (variantDecides(table, *f) ? then : first).push_back(f);
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+}
+
 // The field a column's header names: a field's key, ignoring case; or, where only one field of
 // the table has it, its label or key in plain words, as a form shows it ("HP", "PP Cost", "Help
 // Text Address $").
@@ -318,7 +384,8 @@ const Field* columnField(const TableDescription& table, std::string_view header)
     const std::string plain = plainWords(name);
     const Field* byLabel = nullptr;
     int labels = 0;
-    for (const Field& f : table.fields) {
+    for (const Field* described : table.allFields()) {
+        const Field& f = *described;
         if (sameWords(f.key, name))
             return &f;
         if (plain.empty())
@@ -495,11 +562,12 @@ void planCsv(Planner& planner, std::string_view contents, std::string_view table
             columns[c] = nullptr;
         }
     }
-    // Fields in the description's order, so that an argument is read with its action.
+    // Fields in the description's order, so that an argument is read with its action, and a
+    // variant's fields after the field that chooses them.
     std::vector<std::size_t> order;
-    for (const Field& f : table->fields) {
+    for (const Field* f : storingOrder(*table)) {
         for (std::size_t c = 0; c < columns.size(); ++c) {
-            if (columns[c] == &f)
+            if (columns[c] == f)
                 order.push_back(c);
         }
     }
@@ -531,6 +599,18 @@ void planCsv(Planner& planner, std::string_view contents, std::string_view table
         for (const std::size_t c : order) {
             if (c >= row.size())
                 continue; // a short row keeps the fields it does not reach
+            // A field a variant decides, left empty (as an export leaves another type's), keeps
+            // its bytes as they stand; one this record does not have is refused.
+            if (variantDecides(*table, *columns[c]) && trimSpaces(row[c]).empty())
+                continue;
+            if (!table->describes(*columns[c], *record)) {
+                if (!trimSpaces(row[c]).empty())
+                    planner.refuse(table->key + " " + line + " (number " +
+                                   std::to_string(*number) + ") " + columns[c]->key + ": " +
+                                   inQuotes(row[c]) + " " +
+                                   notDescribed(*table, *columns[c], *record, planner.names()));
+                continue;
+            }
             const std::string why = reader.text(*columns[c], row[c]);
             if (!why.empty()) {
                 planner.refuse(table->key + " " + line + " (number " + std::to_string(*number) +
@@ -608,10 +688,18 @@ void planJson(Planner& planner, std::string_view contents, std::string& tableUse
                 }
             }
             CellReader reader(*record, planner.names());
-            for (const Field& field : table->fields) {
+            for (const Field* described : storingOrder(*table)) {
+                const Field& field = *described;
                 if (!entry.contains(field.key))
                     continue;
                 const nlohmann::json& value = entry[field.key];
+                if (!table->describes(field, *record)) {
+                    planner.refuse(table->key + " " + where + " (number " +
+                                   std::to_string(*number) + ") " + field.key + ": " +
+                                   value.dump() + " " +
+                                   notDescribed(*table, field, *record, planner.names()));
+                    continue;
+                }
                 std::string why;
                 if (value.is_string())
                     why = reader.text(field, value.get<std::string>());
@@ -660,16 +748,20 @@ std::optional<Format> formatOfPath(std::string_view path)
 
 std::string exportCsv(const compare::ImageSnapshot& image, const TableDescription& table)
 {
+    // A column for every field a record can have; a record's cells of fields it does not have
+    // (another type's) stay empty.
+    const std::vector<const Field*> columns = table.allFields();
     std::string text = "number";
-    for (const Field& f : table.fields)
-        text += "," + f.key;
+    for (const Field* f : columns)
+        text += "," + f->key;
     text += "\r\n";
     for (int number = table.firstNumber; number <= table.lastNumber(); ++number) {
         const auto record = image.record(table, number);
         text += std::to_string(number);
-        for (const Field& f : table.fields) {
+        for (const Field* f : columns) {
             text += ',';
-            text += csvCell(f.displayText(record, image.names()));
+            if (table.describes(*f, record))
+                text += csvCell(f->displayText(record, image.names()));
         }
         text += "\r\n";
     }
@@ -702,7 +794,8 @@ std::string exportJson(const compare::ImageSnapshot& image,
             const auto record = image.record(*table, number);
             nlohmann::ordered_json entry;
             entry["number"] = number;
-            for (const Field& f : table->fields) {
+            for (const Field* described : table->fieldsOf(record)) {
+                const Field& f = *described;
                 if (f.kind == FieldKind::Name || f.kind == FieldKind::Address)
                     entry[f.key] = f.text(record);
                 else

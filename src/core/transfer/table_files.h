@@ -56,6 +56,8 @@ struct ImportPlan
     std::vector<std::string> fittingTables;
     // The CSV columns that are no field of the table: refused, or ignored when asked.
     std::vector<std::string> unknownColumns;
+    // Records whose bytes are read otherwise after it (an NPC's type changed): a sentence each.
+    std::vector<std::string> notes;
     [[nodiscard]] bool ok() const { return refusalCount == 0; }
 };
 inline constexpr std::size_t kShownRefusals = 50;
