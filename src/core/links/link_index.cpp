@@ -78,9 +78,10 @@ std::uint64_t fieldOf(std::uint64_t key)
 
 bool linksAnything(const TableDescription& t)
 {
+    const std::vector<const tables::Field*> fields = t.allFields();
     return !t.recordOf.empty() ||
-           std::any_of(t.fields.begin(), t.fields.end(),
-                       [](const tables::Field& f) { return static_cast<bool>(f.link); });
+           std::any_of(fields.begin(), fields.end(),
+                       [](const tables::Field* f) { return static_cast<bool>(f->link); });
 }
 
 std::string fieldWords(std::uint64_t user)
@@ -95,7 +96,7 @@ std::string fieldWords(std::uint64_t user)
         return "cell";
     if (field == kRecordField)
         return "record";
-    return tables::allTables()[table]->fields[static_cast<std::size_t>(field)].key;
+    return tables::allTables()[table]->allFields()[static_cast<std::size_t>(field)]->key;
 }
 
 } // namespace
@@ -122,9 +123,9 @@ bool LinkIndex::isTarget(const std::string& table)
     static const std::set<std::string> targets = [] {
         std::set<std::string> t = {"enemies", "battle_entries", encounters::kEncounterGroupsKey};
         for (const TableDescription* d : tables::allTables()) {
-            for (const tables::Field& f : d->fields) {
-                if (!f.refersTo.empty())
-                    t.insert(f.refersTo);
+            for (const tables::Field* f : d->allFields()) {
+                if (!f->refersTo.empty())
+                    t.insert(f->refersTo);
             }
             if (!d->recordOf.empty())
                 t.insert(d->recordOf);
@@ -173,12 +174,16 @@ void LinkIndex::deriveRecords(const Reader& read, std::size_t table, int first, 
     std::vector<Byte> bytes(size * static_cast<std::size_t>(last - first + 1));
     if (!read(t.recordPosition(first), bytes))
         return;
+    // Every field a record can have, by its place among them; a variant's only where the
+    // record chooses it (an item box's contents, not a person's).
+    const std::vector<const tables::Field*> fields = t.allFields();
     for (int number = first; number <= last; ++number) {
         const std::span<const Byte> record(
             bytes.data() + size * static_cast<std::size_t>(number - first), size);
-        for (std::size_t f = 0; f < t.fields.size(); ++f) {
-            if (t.fields[f].link)
-                set(pack(table, number, f), t.fields[f].link(record));
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            if (fields[f]->link)
+                set(pack(table, number, f),
+                    t.describes(*fields[f], record) ? fields[f]->link(record) : std::nullopt);
         }
         if (!t.recordOf.empty())
             set(pack(table, number, kRecordField), Link{t.recordOf, number});

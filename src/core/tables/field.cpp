@@ -270,6 +270,18 @@ const Field& TableDescription::field(std::string_view wanted) const
     throw std::logic_error("no field " + std::string(wanted) + " in the table " + key);
 }
 
+bool TableDescription::variantDecides(const Field& field) const
+{
+    for (const Variant& v : variants) {
+        if (std::find(v.replaces.begin(), v.replaces.end(), field.key) != v.replaces.end())
+            return true;
+        for (const Field& f : v.fields)
+            if (&f == &field)
+                return true;
+    }
+    return false;
+}
+
 std::string readingChangeWords(const TableDescription& table, int number,
                                std::span<const Byte> before, std::span<const Byte> after,
                                const NameLists& names)
@@ -317,8 +329,8 @@ std::string readingChangeWords(const TableDescription& table, int number,
             becomes = becomes.substr(colon + 2);
     }
     return table.title + " " + std::to_string(number) + " becomes " + becomes + ": bytes " +
-           std::to_string(first) + "-" + std::to_string(last) + ", today " +
-           listed(gone, before) + ", will be read as " + listed(come, after);
+           std::to_string(first) + "-" + std::to_string(last) + ", today " + listed(gone, before) +
+           ", will be read as " + listed(come, after);
 }
 
 std::vector<StaleField> staleFields(const std::vector<const Field*>& fields,

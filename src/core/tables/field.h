@@ -175,6 +175,8 @@ struct TableDescription
     [[nodiscard]] std::vector<const Field*> allFields() const;
     // Whether a field describes this record (a variant's field only where the record chooses it).
     [[nodiscard]] bool describes(const Field& field, std::span<const Byte> record) const;
+    // Whether a variant decides that: a variant's own field, or one a variant stands for.
+    [[nodiscard]] bool variantDecides(const Field& field) const;
 
     [[nodiscard]] RomPosition recordPosition(int number) const
     {

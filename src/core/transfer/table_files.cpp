@@ -281,7 +281,8 @@ public:
                 set = set || (!p.table->describes(*f, before) &&
                               !std::equal(a.begin(), a.end(), b.begin()));
             }
-            m_plan.notes.push_back(words + (set ? " (as the file sets them)." : " (as they stand)."));
+            m_plan.notes.push_back(words +
+                                   (set ? " (as the file sets them)." : " (as they stand)."));
         }
     }
 
@@ -327,20 +328,6 @@ std::string plainWords(std::string_view text)
     return words;
 }
 
-// Whether a variant decides if a field describes a record: a variant's own field, or one a
-// variant stands for.
-bool variantDecides(const TableDescription& table, const Field& field)
-{
-    for (const tables::Variant& v : table.variants) {
-        if (std::find(v.replaces.begin(), v.replaces.end(), field.key) != v.replaces.end())
-            return true;
-        for (const Field& f : v.fields)
-            if (&f == &field)
-                return true;
-    }
-    return false;
-}
-
 // Why a field is no field of this record: "is a field of the records whose type is 2; this one's
 // type is 1: Person".
 std::string notDescribed(const TableDescription& table, const Field& field,
@@ -350,14 +337,15 @@ std::string notDescribed(const TableDescription& table, const Field& field,
         const Field* chooser = table.findField(v.when);
         if (!chooser)
             continue;
-        const std::string its = "this one's " + v.when + " is " + chooser->displayText(record, names);
+        const std::string its =
+            "this one's " + v.when + " is " + chooser->displayText(record, names);
         for (const Field& f : v.fields)
             if (&f == &field)
                 return "is a field of the records whose " + v.when + " is " +
                        std::to_string(v.value) + "; " + its;
         if (std::find(v.replaces.begin(), v.replaces.end(), field.key) != v.replaces.end())
-            return "is no field of the records whose " + v.when + " is " +
-                   std::to_string(v.value) + "; " + its;
+            return "is no field of the records whose " + v.when + " is " + std::to_string(v.value) +
+                   "; " + its;
     }
     return "is no field of this record";
 }
@@ -370,7 +358,7 @@ std::vector<const Field*> storingOrder(const TableDescription& table)
     std::vector<const Field*> first;
     std::vector<const Field*> then;
     for (const Field* f : table.allFields())
-        (variantDecides(table, *f) ? then : first).push_back(f);
+        (table.variantDecides(*f) ? then : first).push_back(f);
     first.insert(first.end(), then.begin(), then.end());
     return first;
 }
@@ -601,13 +589,12 @@ void planCsv(Planner& planner, std::string_view contents, std::string_view table
                 continue; // a short row keeps the fields it does not reach
             // A field a variant decides, left empty (as an export leaves another type's), keeps
             // its bytes as they stand; one this record does not have is refused.
-            if (variantDecides(*table, *columns[c]) && trimSpaces(row[c]).empty())
+            if (table->variantDecides(*columns[c]) && trimSpaces(row[c]).empty())
                 continue;
             if (!table->describes(*columns[c], *record)) {
                 if (!trimSpaces(row[c]).empty())
-                    planner.refuse(table->key + " " + line + " (number " +
-                                   std::to_string(*number) + ") " + columns[c]->key + ": " +
-                                   inQuotes(row[c]) + " " +
+                    planner.refuse(table->key + " " + line + " (number " + std::to_string(*number) +
+                                   ") " + columns[c]->key + ": " + inQuotes(row[c]) + " " +
                                    notDescribed(*table, *columns[c], *record, planner.names()));
                 continue;
             }

@@ -159,8 +159,8 @@ private:
 TableModel::TableModel(RomFile& rom, const tables::TableDescription& table, QObject* parent)
     : QAbstractTableModel(parent), m_rom(rom), m_table(table)
 {
-    for (const tables::Field& f : table.fields)
-        m_columns.push_back(&f);
+    // A column for every field a record can have (a variant's too), in offset order.
+    m_columns = table.allFields();
     std::stable_sort(
         m_columns.begin(), m_columns.end(),
         [](const tables::Field* a, const tables::Field* b) { return a->offset < b->offset; });
@@ -216,6 +216,51 @@ std::vector<Byte> TableModel::record(int row) const
     return std::vector<Byte>(first, first + m_table.recordSize);
 }
 
+std::vector<Byte> TableModel::shownRecord(int row) const
+{
+    std::vector<Byte> bytes = record(row);
+    if (m_table.variants.empty())
+        return bytes;
+    for (auto it = m_edits.lowerBound({row, 0}); it != m_edits.constEnd() && it.key().first == row;
+         ++it) {
+        const tables::Field* field = fieldOf(it.key().second);
+        if (field && !m_table.variantDecides(*field))
+            (void)transfer::storeCell(*field, it->toStdString(), bytes, m_names);
+    }
+    return bytes;
+}
+
+bool TableModel::holdsField(int row, const tables::Field& field) const
+{
+    return m_table.variants.empty() || m_table.describes(field, shownRecord(row));
+}
+
+QStringList TableModel::readingChanges() const
+{
+    QStringList sentences;
+    if (m_table.variants.empty())
+        return sentences;
+    QSet<int> rows;
+    for (auto it = m_edits.constBegin(); it != m_edits.constEnd(); ++it)
+        rows.insert(it.key().first);
+    for (const int row : rows) {
+        const std::vector<Byte> before = record(row);
+        const std::vector<Byte> after = shownRecord(row);
+        // The new reading's fields set in the grid too: the user chose them, nothing to ask.
+        bool set = false;
+        for (const tables::Field* f : m_table.fieldsOf(after)) {
+            if (!m_table.describes(*f, before))
+                for (int c = 0; c < columnCount(); ++c)
+                    set = set || (fieldOf(c) == f && m_edits.contains({row, c}));
+        }
+        const std::string words =
+            tables::readingChangeWords(m_table, numberOf(row), before, after, m_names);
+        if (!words.empty() && !set)
+            sentences.append(text(words));
+    }
+    return sentences;
+}
+
 QVariant TableModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
@@ -237,6 +282,9 @@ QVariant TableModel::data(const QModelIndex& index, int role) const
     const tables::Field* field = fieldOf(index.column());
     if (!field)
         return QVariant();
+    // Another type's field: blank.
+    if (!m_table.variants.empty() && m_table.variantDecides(*field) && !holdsField(row, *field))
+        return role == Qt::ToolTipRole ? QVariant(text(field->meaning)) : QVariant();
     const auto edit = m_edits.constFind({row, index.column()});
     switch (role) {
     case Qt::DisplayRole:
@@ -332,7 +380,8 @@ QVariant TableModel::headerData(int section, Qt::Orientation orientation, int ro
 Qt::ItemFlags TableModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (fieldOf(index.column()))
+    const tables::Field* field = fieldOf(index.column());
+    if (field && (!m_table.variantDecides(*field) || holdsField(index.row(), *field)))
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -362,24 +411,38 @@ TableModel::Plan TableModel::plan() const
     plan.step.table = m_table.key;
     QMap<int, std::vector<Byte>> records;
     // Cells in the order of the fields of each record, so that a list reads the record as the
-    // cells before it leave it.
-    for (auto it = m_edits.constBegin(); it != m_edits.constEnd(); ++it) {
-        const int row = it.key().first;
+    // cells before it leave it, and a variant's fields after the field that chooses them.
+    QList<std::pair<std::pair<int, int>, QString>> cells;
+    for (auto it = m_edits.constBegin(); it != m_edits.constEnd(); ++it)
+        cells.append({it.key(), it.value()});
+    std::stable_sort(cells.begin(), cells.end(), [this](const auto& a, const auto& b) {
+        const auto decided = [this](int column) {
+            const tables::Field* f = fieldOf(column);
+            return f && m_table.variantDecides(*f);
+        };
+        if (a.first.first != b.first.first)
+            return a.first.first < b.first.first;
+        return !decided(a.first.second) && decided(b.first.second);
+    });
+    for (const auto& cell : cells) {
+        const int row = cell.first.first;
         if (!records.contains(row)) {
             std::vector<Byte> fresh(static_cast<std::size_t>(m_table.recordSize));
             (void)m_rom.read(m_table.recordPosition(numberOf(row)), fresh);
             records.insert(row, fresh);
         }
-        const tables::Field* field = fieldOf(it.key().second);
-        const std::string why =
-            transfer::storeCell(*field, it->toStdString(), records[row], m_names);
+        const tables::Field* field = fieldOf(cell.first.second);
+        std::string why =
+            m_table.describes(*field, records[row])
+                ? transfer::storeCell(*field, cell.second.toStdString(), records[row], m_names)
+                : std::string("is no field of this record's type");
         if (!why.empty()) {
             plan.refusals.append(tr("%1 %2, %3: \"%4\" %5")
                                      .arg(text(m_table.title))
                                      .arg(numberOf(row))
-                                     .arg(text(field->key), *it, text(why)));
+                                     .arg(text(field->key), cell.second, text(why)));
             if (!plan.firstRefused.isValid())
-                plan.firstRefused = index(row, it.key().second);
+                plan.firstRefused = index(row, cell.first.second);
         }
     }
     if (!plan.refusals.isEmpty())
@@ -497,6 +560,14 @@ bool frmTable::applyEdits()
     }
     if (plan.step.writes.empty())
         return true;
+    // A record read otherwise after it (a type changed) is asked about first, unless its new
+    // fields are set here too.
+    if (const QStringList changes = m_model->readingChanges(); !changes.isEmpty()) {
+        if (!m_prompts.confirm(this, changes.join(QLatin1Char('\n')) +
+                                         tr(".\n\nApply anyway? Those bytes are written as "
+                                            "they stand.")))
+            return false;
+    }
     // Not commit(): the grid reads back what it wrote, as it reads what the forms write.
     const RomStatus status = m_rom.commit(plan.step);
     if (!status.ok()) {

@@ -45,6 +45,14 @@ public:
     [[nodiscard]] int numberOf(int row) const { return m_table.firstNumber + row; }
     [[nodiscard]] bool isModified() const { return !m_edits.isEmpty(); }
     [[nodiscard]] std::vector<Byte> record(int row) const;
+    // The record as the row's edits of the fields that choose a variant leave it: a type typed in
+    // shows the other fields under their new reading at once.
+    [[nodiscard]] std::vector<Byte> shownRecord(int row) const;
+    // Whether a cell's field is one of its record (another type's is blank and not edited).
+    [[nodiscard]] bool holdsField(int row, const tables::Field& field) const;
+    // The records whose bytes an apply would read otherwise (a type changed) without their new
+    // fields set: a sentence each, asked before the apply.
+    [[nodiscard]] QStringList readingChanges() const;
     [[nodiscard]] const tables::NameLists& names() const { return m_names; }
     // The text a cell of this field shows for these record bytes.
     [[nodiscard]] QString displayOf(const tables::Field& field,

@@ -13,7 +13,9 @@
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTest>
+
 #include <QTreeWidget>
+#include <optional>
 
 #include <filesystem>
 
@@ -45,6 +47,7 @@ private slots:
     void everyColumnIsNamedInWords();
     void everyFieldOfEveryTableWritesOnlyItsBytes();
     void anEditedCellShowsWhatAnUneditedOneWould();
+    void aTypeChangedShowsTheNewReadingAndAsksFirst();
 
 private:
     frmTable* openTable(const QString& key);
@@ -312,7 +315,8 @@ void tst_TableWindow::everyColumnIsNamedInWords()
             if (!f->meaning.empty())
                 QVERIFY(tip.contains(QString::fromStdString(f->meaning)));
         }
-        QCOMPARE(fields, static_cast<int>(table->fields.size()));
+        // Every field a record can have: a variant's too (an item box's contents).
+        QCOMPARE(fields, static_cast<int>(table->allFields().size()));
         QCOMPARE(window->view()->isColumnHidden(1), model->nameRepeatsAField());
         // An apply without edits writes nothing.
         const std::vector<Byte> before = m_image->bytes();
@@ -355,17 +359,42 @@ void tst_TableWindow::everyFieldOfEveryTableWritesOnlyItsBytes()
                     ++r;
                 value = QString::number(r < rows.size() ? r : 1);
             }
+            // A value other than the one there (an earlier field may have left it there).
+            if (value == QString::fromStdString(f->text(model->record(row))))
+                value = QStringLiteral("2");
+            // A variant's field: the record is made one that has it, in the same apply.
+            std::optional<std::pair<int, QString>> chooser;
+            if (table->variantDecides(*f) && !table->describes(*f, model->record(row))) {
+                for (const tables::Variant& v : table->variants) {
+                    for (const tables::Field& vf : v.fields) {
+                        if (&vf != f)
+                            continue;
+                        for (int k = 0; k < model->columnCount(); ++k)
+                            if (model->fieldOf(k) && model->fieldOf(k)->key == v.when)
+                                chooser = std::pair{k, QString::number(v.value)};
+                    }
+                }
+                QVERIFY2(chooser, (table->key + " " + f->key).c_str());
+            }
             // Another program changes the record after it behind the window.
             const RomPosition behind = table->recordPosition(number + 1) + f->offset;
             m_image->put(behind, {0x5A});
             std::vector<Byte> expected = m_image->bytes();
+            if (chooser)
+                model->setData(model->index(row, chooser->first), chooser->second, Qt::EditRole);
             model->setData(model->index(row, c), value, Qt::EditRole);
-            QVERIFY(model->headerData(row, Qt::Vertical, Qt::DisplayRole)
-                        .toString()
-                        .endsWith(QLatin1String(" *")));
+            QVERIFY2(model->headerData(row, Qt::Vertical, Qt::DisplayRole)
+                         .toString()
+                         .endsWith(QLatin1String(" *")),
+                     (table->key + " " + f->key).c_str());
             QVERIFY(window->windowTitle().endsWith(QLatin1String(" *")));
             {
                 std::vector<Byte> record = model->record(row);
+                if (chooser)
+                    QVERIFY(transfer::storeCell(*model->fieldOf(chooser->first),
+                                                chooser->second.toStdString(), record,
+                                                model->names())
+                                .empty());
                 QVERIFY(
                     transfer::storeCell(*f, value.toStdString(), record, model->names()).empty());
                 const RomPosition first = table->recordPosition(number);
@@ -407,6 +436,51 @@ void tst_TableWindow::anEditedCellShowsWhatAnUneditedOneWould()
     items->view()->model()->setData(cell(items, 0, "flags"), QStringLiteral("5"), Qt::EditRole);
     QCOMPARE(items->view()->model()->data(cell(items, 0, "flags"), Qt::DisplayRole).toString(),
              QStringLiteral("5 (Ness, Jeff)"));
+}
+
+// People and Objects: a type typed in shows bytes 13-16 under the new reading at once (another
+// type's cells blank and not editable); the apply asks first, naming what those bytes will be
+// read as, unless the new fields are set too.
+void tst_TableWindow::aTypeChangedShowsTheNewReadingAndAsksFirst()
+{
+    const tables::TableDescription& npcs = *tables::findTable("npc_config");
+    const RomPosition record = npcs.recordPosition(1410);
+    m_image->put(record, {1});                           // a person
+    m_image->put(record + 13, {0xB2, 0xA1, 0xC7, 0x00}); // its item text address
+    frmTable* window = openTable(QStringLiteral("npc_config"));
+    QAbstractItemModel* model = window->view()->model();
+    const int row = 1410;
+    QCOMPARE(model->data(cell(window, row, "item_text"), Qt::DisplayRole).toString(),
+             QStringLiteral("00C7A1B2"));
+    QVERIFY(model->data(cell(window, row, "contents"), Qt::DisplayRole).toString().isEmpty());
+    QVERIFY(!(model->flags(cell(window, row, "contents")) & Qt::ItemIsEditable));
+    model->setData(cell(window, row, "type"), QStringLiteral("2"), Qt::EditRole);
+    // At once: the bytes read as what the box holds (0xA1B2 is money) and two unused bytes.
+    QVERIFY(model->data(cell(window, row, "item_text"), Qt::DisplayRole).toString().isEmpty());
+    QCOMPARE(model->data(cell(window, row, "contents"), Qt::DisplayRole).toString(),
+             QStringLiteral("$%1").arg(0xA1B2 - 256));
+    QVERIFY(model->flags(cell(window, row, "contents")) & Qt::ItemIsEditable);
+    const std::vector<Byte> before = m_image->bytes();
+    m_desktop->prompts.answerYes = false;
+    QTest::mouseClick(child<QPushButton>(window, QStringLiteral("cmdApply")), Qt::LeftButton);
+    QVERIFY(m_image->bytes() == before);
+    QVERIFY2(!m_desktop->prompts.questions.isEmpty() &&
+                 m_desktop->prompts.questions.last().startsWith(
+                     QStringLiteral("People and Objects 1410 becomes Item box: bytes 13-16, today "
+                                    "Item Text 00C7A1B2, will be read as Contents $")),
+             qPrintable(m_desktop->prompts.questions.join(u'\n')));
+    m_desktop->prompts.answerYes = true;
+    QTest::mouseClick(child<QPushButton>(window, QStringLiteral("cmdApply")), Qt::LeftButton);
+    QCOMPARE(m_image->at(record), Byte{2});
+    QCOMPARE(m_image->bytesAt(record + 13, 4), (std::vector<Byte>{0xB2, 0xA1, 0xC7, 0x00}));
+    // The new fields set as well: nothing to ask.
+    const qsizetype asked = m_desktop->prompts.questions.size();
+    model->setData(cell(window, row, "type"), QStringLiteral("3"), Qt::EditRole);
+    model->setData(cell(window, row, "item_text"), QStringLiteral("00000000"), Qt::EditRole);
+    QTest::mouseClick(child<QPushButton>(window, QStringLiteral("cmdApply")), Qt::LeftButton);
+    QCOMPARE(m_desktop->prompts.questions.size(), asked);
+    QCOMPARE(m_image->at(record), Byte{3});
+    QCOMPARE(m_image->bytesAt(record + 13, 4), (std::vector<Byte>{0, 0, 0, 0}));
 }
 
 QTEST_MAIN(tst_TableWindow)
