@@ -75,6 +75,12 @@ add_library(tervik_core STATIC
     src/core/compare/image_diff.cpp
     src/core/history/history_file.h
     src/core/history/history_file.cpp
+    src/core/world/npc_placements.h
+    src/core/world/npc_placements.cpp
+    src/core/world/placement_files.h
+    src/core/world/placement_files.cpp
+    src/core/world/people_layer.h
+    src/core/world/people_layer.cpp
     src/core/merge/three_way_merge.h
     src/core/merge/three_way_merge.cpp
     src/core/merge/merge_inputs.h
@@ -124,6 +130,7 @@ target_link_libraries(tervik-sample PRIVATE tervik_core CLI11::CLI11)
 # The command-line program: the core and nothing of Qt.
 add_library(tervik_cli_commands STATIC src/cli/commands.h src/cli/command_set.h src/cli/parser.cpp
     src/cli/diff_commands.cpp src/cli/table_commands.cpp src/cli/merge_commands.cpp
+    src/cli/world_commands.cpp
     src/cli/image_access.h src/cli/image_access.cpp src/cli/history_commands.cpp
     src/cli/image_commands.cpp src/cli/patch_commands.cpp src/cli/encounter_commands.cpp
     src/cli/link_commands.cpp)

@@ -47,6 +47,7 @@ void addMergeCommand(CLI::App& app, CommandSet& commands);
 void addEncountersCommand(CLI::App& app, CommandSet& commands);
 void addRefsCommand(CLI::App& app, CommandSet& commands);
 void addMapCommand(CLI::App& app, CommandSet& commands);
+void addNpcsCommand(CLI::App& app, CommandSet& commands);
 void addTablesCommand(CLI::App& app, CommandSet& commands);
 
 } // namespace tervik::cli

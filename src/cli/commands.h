@@ -124,7 +124,18 @@ int encountersOf(const std::string& imagePath, int enemy, bool json, std::ostrea
 int refs(const std::string& imagePath, const std::string& table, int number,
          const std::string& unusedTable, bool json, std::ostream& out, std::ostream& err);
 int mapPicture(const std::string& imagePath, const std::string& output, int enemy, int scale,
-               bool force, std::ostream& out, std::ostream& err);
+               bool force, std::ostream& out, std::ostream& err, bool npcs = false);
+// `tervik-cli npcs IMAGE [--type person|box|object] [--item N] [--area N] [--json]`: each NPC
+// with its type, what a box holds, and where it stands (area and map position).
+struct NpcOptions
+{
+    std::string image;
+    std::string type; // person, box, object; empty: all three
+    int item = -1;    // only the boxes holding this item
+    int area = -1;    // only the NPCs placed in this area
+    bool json = false;
+};
+int listNpcs(const NpcOptions& options, std::ostream& out, std::ostream& err);
 
 // `tervik-cli tables [--roff]`: every table, a line each (key, title, records, first number),
 // or as the lines of a man page.

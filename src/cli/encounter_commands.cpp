@@ -5,6 +5,7 @@
 #include "core/encounters/encounter_data.h"
 #include "core/encounters/map_picture.h"
 #include "core/files/output_file.h"
+#include "core/world/people_layer.h"
 
 #include <nlohmann/json.hpp>
 
@@ -88,7 +89,7 @@ int encountersOf(const std::string& imagePath, int enemy, bool json, std::ostrea
 }
 
 int mapPicture(const std::string& imagePath, const std::string& output, int enemy, int scale,
-               bool force, std::ostream& out, std::ostream& err)
+               bool force, std::ostream& out, std::ostream& err, bool npcs)
 {
     if (enemy != 0 && (enemy < 1 || enemy > 230)) {
         err << "tervik-cli: --enemy takes an enemy from 1 to 230, not " << enemy << ".\n";
@@ -119,8 +120,14 @@ int mapPicture(const std::string& imagePath, const std::string& output, int enem
                                              encounters::readEncounterGroups(game), enemy)
                           .cells;
     }
-    const encounters::MapPicture picture =
+    encounters::MapPicture picture =
         encounters::drawMap(map, scale, enemy != 0 ? &highlighted : nullptr);
+    // The people layer: each placement a marker.
+    std::vector<world::Marker> placed;
+    if (npcs) {
+        placed = world::markers(game);
+        world::drawMarkers(picture, placed);
+    }
     std::string why;
     const std::vector<Byte> png = encounters::encodePng(picture, why);
     if (why.empty())
@@ -135,6 +142,9 @@ int mapPicture(const std::string& imagePath, const std::string& output, int enem
     if (enemy != 0)
         out << ", " << highlighted.size() << (highlighted.size() == 1 ? " cell" : " cells")
             << " where enemy " << enemy << " can appear";
+    if (npcs)
+        out << ", " << placed.size() << (placed.size() == 1 ? " placement" : " placements")
+            << " of people and objects";
     out << ".\n";
     return kExitSame;
 }
@@ -168,6 +178,7 @@ void addMapCommand(CLI::App& app, CommandSet& commands)
         int enemy = 0;
         int scale = encounters::kDefaultMapScale;
         bool force = false;
+        bool npcs = false;
     };
     const auto m = std::make_shared<Map>();
     CLI::App* mapCommand =
@@ -176,11 +187,14 @@ void addMapCommand(CLI::App& app, CommandSet& commands)
     mapCommand->add_option("--output", m->output, "the PNG file to write")->required();
     mapCommand->add_option("--enemy", m->enemy, "highlight where this enemy (1 to 230) appears");
     mapCommand->add_option("--scale", m->scale, "pixels a cell, 1 to 16 (4)");
+    mapCommand->add_flag("--npcs", m->npcs,
+                         "draw the people and objects where they stand (people white squares, "
+                         "item boxes yellow diamonds, objects blue frames)");
     mapCommand->footer("Exit status: 0 written, 2 refused (nothing is written).");
     mapCommand->add_flag("--force", m->force,
                          "write over an existing file (never over IMAGE or a locked image)");
     commands.add(mapCommand, [m](std::ostream& out, std::ostream& err) {
-        return mapPicture(m->image, m->output, m->enemy, m->scale, m->force, out, err);
+        return mapPicture(m->image, m->output, m->enemy, m->scale, m->force, out, err, m->npcs);
     });
 }
 

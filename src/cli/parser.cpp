@@ -40,6 +40,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     addEncountersCommand(app, commands);
     addRefsCommand(app, commands);
     addMapCommand(app, commands);
+    addNpcsCommand(app, commands);
     addTablesCommand(app, commands);
 
     const auto known = [&app](const std::string& name) {

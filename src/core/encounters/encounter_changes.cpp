@@ -34,6 +34,8 @@ std::string setTitle(const std::string& key)
         return "Encounter Groups";
     if (key == kMapKey)
         return "Encounter Map";
+    if (key == world::kPlacementsKey)
+        return "NPC Placements";
     return {};
 }
 
@@ -98,7 +100,9 @@ bool holdsEncounters(std::span<const Byte> game)
 
 std::vector<std::pair<std::int64_t, std::int64_t>> encounterAreas()
 {
-    return {{kEncounterMap, kEncounterMap + 2LL * kMapColumns * kMapRows},
+    return {{world::kPlacementTable, world::kPlacementTable + 2LL * world::kAreaCount},
+            {world::kListArea, world::kListAreaEnd},
+            {kEncounterMap, kEncounterMap + 2LL * kMapColumns * kMapRows},
             {kEncounterArea, kEncounterAreaEnd},
             {kMemberArea, kMemberAreaEnd}};
 }
@@ -141,6 +145,17 @@ std::vector<EncounterChange> encounterChanges(std::span<const Byte> before,
             std::to_string(b.alternativeChance));
         add("list A", listWords(a.listA), listWords(b.listA));
         add("list B", listWords(a.listB), listWords(b.listB));
+    }
+    // The placements of the people and objects, area by area.
+    {
+        const std::vector<world::AreaList> a = world::readPlacements(before);
+        const std::vector<world::AreaList> b = world::readPlacements(after);
+        for (std::size_t k = 0; k < a.size() && k < b.size(); ++k) {
+            if (a[k].placements == b[k].placements && a[k].damage == b[k].damage)
+                continue;
+            changes.push_back({world::kPlacementsKey, b[k].area, "", "placements",
+                               world::placementWords(a[k]), world::placementWords(b[k])});
+        }
     }
     const std::vector<std::uint16_t> mapBefore = readMap(before);
     const std::vector<std::uint16_t> mapAfter = readMap(after);

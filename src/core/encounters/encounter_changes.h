@@ -2,6 +2,7 @@
 
 #include "core/encounters/encounter_data.h"
 #include "core/tables/field.h"
+#include "core/world/npc_placements.h"
 
 #include <span>
 #include <string>
@@ -14,15 +15,18 @@ namespace tervik::encounters {
 inline constexpr const char* kMembersKey = "battle_members";
 inline constexpr const char* kEncounterGroupsKey = "encounter_groups";
 inline constexpr const char* kMapKey = "encounter_map";
-// "Battle Group Members", "Encounter Groups", "Encounter Map"; empty for another key.
+// "Battle Group Members", "Encounter Groups", "Encounter Map", and the placements of the people
+// and objects, "NPC Placements" (world::kPlacementsKey), which go through the same files, diff
+// and history; empty for another key.
 [[nodiscard]] std::string setTitle(const std::string& key);
 [[nodiscard]] bool isSetKey(const std::string& key);
 
 // One difference in the encounter data between two game images.
 struct EncounterChange
 {
-    std::string set;  // kMembersKey, kEncounterGroupsKey or kMapKey
-    int number = 0;   // the battle group, the encounter group, or the cell (row * 128 + column)
+    std::string set;  // kMembersKey, kEncounterGroupsKey, kMapKey or world::kPlacementsKey
+    int number = 0;   // the battle group, the encounter group, the cell (row * 128 + column), or
+                      // the area
     std::string name; // "2 x Spiteful Crow", "", "column 37, row 12"
     std::string what; // "members", "chance", "list A", "group"
     std::string before;
@@ -45,8 +49,9 @@ encounterChanges(std::span<const Byte> before, std::span<const Byte> after,
 [[nodiscard]] std::vector<std::pair<std::int64_t, std::int64_t>> encounterAreas();
 
 // The first and the end (game-image offsets) of the stretch that holds every piece of the
-// encounter data: the map, the encounter groups, the battle group records and the member lists.
-inline constexpr std::int64_t kEncounterDataFirst = kEncounterMap;
+// encounter data: the placements of the people and objects, the map, the encounter groups, the
+// battle group records and the member lists.
+inline constexpr std::int64_t kEncounterDataFirst = world::kPlacementTable;
 inline constexpr std::int64_t kEncounterDataEnd = kMemberAreaEnd;
 // That stretch read from the file in one go, at its own game-image offsets (the bytes before it
 // zero), so that the readers above take it as a game image.

@@ -80,6 +80,8 @@ std::string csvLine(const std::vector<std::string>& cells)
 
 std::vector<std::string> csvHeader(const std::string& key)
 {
+    if (key == world::kPlacementsKey)
+        return world::placementsCsvHeader();
     if (key == kMembersKey)
         return {"group", "position", "count", "enemy"};
     if (key == kEncounterGroupsKey)
@@ -90,6 +92,8 @@ std::vector<std::string> csvHeader(const std::string& key)
 
 nlohmann::ordered_json setJson(std::span<const Byte> game, const std::string& key)
 {
+    if (key == world::kPlacementsKey)
+        return world::placementsJson(game);
     nlohmann::ordered_json out = nlohmann::ordered_json::array();
     if (key == kMembersKey) {
         for (const MemberList& l : readMemberLists(game)) {
@@ -134,6 +138,8 @@ nlohmann::ordered_json setJson(std::span<const Byte> game, const std::string& ke
 
 std::string setCsv(std::span<const Byte> game, const std::string& key)
 {
+    if (key == world::kPlacementsKey)
+        return world::placementsCsv(game);
     std::string text;
     if (key == kMembersKey) {
         text = csvLine(csvHeader(key));
@@ -188,7 +194,8 @@ std::string setCsv(std::span<const Byte> game, const std::string& key)
 }
 
 EncounterEdits::EncounterEdits(std::span<const Byte> game)
-    : m_game(game), m_lists(readMemberLists(game)), m_encounterGroups(readEncounterGroups(game))
+    : m_game(game), m_lists(readMemberLists(game)), m_encounterGroups(readEncounterGroups(game)),
+      m_placements(game)
 {}
 
 void EncounterEdits::used(const std::string& key)
@@ -201,6 +208,10 @@ void EncounterEdits::readJson(const std::string& key, const nlohmann::json& valu
                               std::vector<std::string>& refusals)
 {
     used(key);
+    if (key == world::kPlacementsKey) {
+        m_placements.readJson(value, refusals);
+        return;
+    }
     if (m_lists.empty() || m_encounterGroups.empty()) {
         refusals.push_back(key + ": the image ends before the encounter data.");
         return;
@@ -342,6 +353,10 @@ void EncounterEdits::readCsv(const std::string& key, const CsvTable& rows,
                              std::vector<std::string>& refusals)
 {
     used(key);
+    if (key == world::kPlacementsKey) {
+        m_placements.readCsv(rows, refusals);
+        return;
+    }
     if (m_lists.empty() || m_encounterGroups.empty()) {
         refusals.push_back(key + ": the image ends before the encounter data.");
         return;
@@ -614,6 +629,14 @@ EncounterEdits::Planned EncounterEdits::plan() const
     }
     if (!m_cells.empty())
         take(planMapCells(m_game, m_cells));
+    {
+        std::vector<PendingWrite> writes;
+        std::vector<int> areas;
+        m_placements.plan(writes, areas, planned.refusals);
+        for (PendingWrite& w : writes)
+            planned.writes.push_back(std::move(w));
+        planned.records.insert(planned.records.end(), areas.begin(), areas.end());
+    }
     if (m_sets.size() != 1)
         planned.records.clear();
     if (!planned.refusals.empty())

@@ -3,6 +3,7 @@
 #include "core/codec/csv_table.h"
 #include "core/encounters/encounter_changes.h"
 #include "core/encounters/encounter_data.h"
+#include "core/world/placement_files.h"
 
 #include <nlohmann/json.hpp>
 
@@ -45,7 +46,7 @@ public:
 
     [[nodiscard]] bool any() const
     {
-        return !m_members.empty() || !m_groups.empty() || !m_cells.empty();
+        return !m_members.empty() || !m_groups.empty() || !m_cells.empty() || m_placements.any();
     }
 
     struct Planned
@@ -66,6 +67,7 @@ private:
     std::map<int, std::vector<Member>> m_members;
     std::map<int, EncounterGroup> m_groups;
     std::vector<Cell> m_cells;
+    world::PlacementEdits m_placements;
     std::vector<std::string> m_sets;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/encounters/encounter_changes.h"
 #include "core/encounters/encounter_data.h"
+#include "core/world/npc_placements.h"
 
 #include <algorithm>
 #include <cctype>
@@ -26,6 +27,7 @@ const std::vector<std::string>& tableKeys()
         k.push_back(encounters::kMembersKey);
         k.push_back(encounters::kEncounterGroupsKey);
         k.push_back(encounters::kMapKey);
+        k.push_back(world::kPlacementsKey);
         return k;
     }();
     return keys;
@@ -46,6 +48,10 @@ std::size_t groupsId()
 std::size_t mapId()
 {
     return tableCount() + 2;
+}
+std::size_t placementsId()
+{
+    return tableCount() + 3;
 }
 
 std::optional<std::size_t> idOf(const std::string& key)
@@ -94,6 +100,8 @@ std::string fieldWords(std::uint64_t user)
         return field < 256 ? "list A" : "list B";
     if (table == mapId())
         return "cell";
+    if (table == placementsId())
+        return "placement " + std::to_string(field + 1);
     if (field == kRecordField)
         return "record";
     return tables::allTables()[table]->allFields()[static_cast<std::size_t>(field)]->key;
@@ -121,7 +129,8 @@ LinkIndex::Reader LinkIndex::readerOf(const RomFile& rom)
 bool LinkIndex::isTarget(const std::string& table)
 {
     static const std::set<std::string> targets = [] {
-        std::set<std::string> t = {"enemies", "battle_entries", encounters::kEncounterGroupsKey};
+        std::set<std::string> t = {"enemies", "battle_entries", encounters::kEncounterGroupsKey,
+                                   "npc_config"};
         for (const TableDescription* d : tables::allTables()) {
             for (const tables::Field* f : d->allFields()) {
                 if (!f->refersTo.empty())
@@ -251,6 +260,23 @@ void LinkIndex::deriveEncounters(const Reader& read, bool lists, bool map,
     }
 }
 
+void LinkIndex::derivePlacements(const Reader& read)
+{
+    using namespace world;
+    std::vector<Byte> game(static_cast<std::size_t>(kListAreaEnd), 0);
+    const auto first = static_cast<std::size_t>(kPlacementTable);
+    if (!read(RomPosition(static_cast<std::int32_t>(513 + first)),
+              std::span<Byte>(game).subspan(first)))
+        return;
+    clearUsersOf(placementsId());
+    for (const AreaList& l : readPlacements(game)) {
+        if (!l.damage.empty())
+            continue;
+        for (std::size_t k = 0; k < l.placements.size(); ++k)
+            set(pack(placementsId(), l.area, k), Link{"npc_config", l.placements[k].npc});
+    }
+}
+
 void LinkIndex::build(const Reader& read)
 {
     m_targetOf.clear();
@@ -261,6 +287,7 @@ void LinkIndex::build(const Reader& read)
             deriveRecords(read, t, all[t]->firstNumber, all[t]->lastNumber());
     }
     deriveEncounters(read, true, true, {});
+    derivePlacements(read);
 }
 
 void LinkIndex::update(const Reader& read, const std::vector<Run>& runs)
@@ -300,6 +327,8 @@ void LinkIndex::update(const Reader& read, const std::vector<Run>& runs)
     const bool map = touches(kEncounterMap, kEncounterMap + 2LL * kMapColumns * kMapRows);
     if (lists || map)
         deriveEncounters(read, lists, map, runs);
+    if (touches(world::kPlacementTable, world::kListAreaEnd))
+        derivePlacements(read);
 }
 
 std::vector<Use> LinkIndex::usesOf(const std::string& table, int number) const
@@ -371,8 +400,39 @@ std::vector<std::pair<Use, Link>> LinkIndex::all() const
     return out;
 }
 
+namespace {
+// The placement lists, read through the reader.
+std::vector<world::AreaList> placementsOf(const LinkIndex::Reader& read)
+{
+    std::vector<Byte> game(static_cast<std::size_t>(world::kListAreaEnd), 0);
+    const auto first = static_cast<std::size_t>(world::kPlacementTable);
+    if (!read(RomPosition(static_cast<std::int32_t>(513 + first)),
+              std::span<Byte>(game).subspan(first)))
+        return {};
+    return world::readPlacements(game);
+}
+} // namespace
+
 std::string userName(const Use& use, const LinkIndex::Reader& read, const tables::NameLists& names)
 {
+    // A present box or another NPC: where it stands. A placement: where on the map.
+    if (use.table == "npc_config") {
+        const world::Found found = world::findPlacement(placementsOf(read), use.number);
+        return "NPC " + std::to_string(use.number) +
+               (found.area >= 0 ? ", " + world::whereWords(found.area, found.placement)
+                                : std::string(", placed nowhere"));
+    }
+    if (use.table == world::kPlacementsKey) {
+        const std::vector<world::AreaList> lists = placementsOf(read);
+        const auto entry = use.field.rfind(' ') == std::string::npos
+                               ? 0
+                               : std::stoul(use.field.substr(use.field.rfind(' ') + 1)) - 1;
+        if (static_cast<std::size_t>(use.number) < lists.size() &&
+            entry < lists[static_cast<std::size_t>(use.number)].placements.size())
+            return world::whereWords(use.number,
+                                     lists[static_cast<std::size_t>(use.number)].placements[entry]);
+        return "area " + std::to_string(use.number);
+    }
     if (use.table == encounters::kMapKey)
         return "column " + std::to_string(use.number % encounters::kMapColumns) + ", row " +
                std::to_string(use.number / encounters::kMapColumns);
@@ -388,6 +448,11 @@ std::string userName(const Use& use, const LinkIndex::Reader& read, const tables
 
 std::string useLabelWords(const Use& use, const std::string& name)
 {
+    // "Present box: NPC 1407, area 39, 1,904 x 424"; "Placement: area 39, 1,904 x 424".
+    if (use.table == "npc_config" && use.field == "contents")
+        return "Present box: " + name;
+    if (use.table == world::kPlacementsKey)
+        return "Placement: " + name;
     std::string title;
     std::string field = use.field;
     if (const TableDescription* t = tables::findTable(use.table)) {

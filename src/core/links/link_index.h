@@ -62,6 +62,7 @@ public:
 
 private:
     void deriveRecords(const Reader& read, std::size_t table, int first, int last);
+    void derivePlacements(const Reader& read);
     void deriveEncounters(const Reader& read, bool lists, bool map, const std::vector<Run>& runs);
     void set(std::uint64_t user, std::optional<Link> target);
     void clearUsersOf(std::size_t userTable);

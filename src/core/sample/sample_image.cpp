@@ -8,9 +8,11 @@
 #include "core/data/label_tables.h"
 #include "core/image/rom_file.h"
 #include "core/tables/enemies/enemy_record.h"
+#include "core/tables/field.h"
 #include "core/tables/items/item_record.h"
 #include "core/tables/psi/psi_names.h"
 #include "core/tables/stores/store_table.h"
+#include "core/world/npc_placements.h"
 
 #include <string_view>
 
@@ -192,6 +194,74 @@ void writeEncounters(std::span<Byte> game)
     }
 }
 
+// The world of our own: three teleport destinations, forty people, present boxes and objects
+// (NPCs 1 to 40: every third a box, every fifth an object, the rest people), and the placement
+// lists of six areas around the first destination, each with room to grow.
+void writeWorld(ImageWriter& out, std::span<Byte> game)
+{
+    const tables::TableDescription& teleport = *tables::findTable("psi_teleport");
+    const struct
+    {
+        const char* name;
+        int x; // 8-pixel tiles
+        int y;
+    } places[] = {{"Hilltop", 240, 200}, {"Lakeside", 900, 700}, {"Dustbowl", 1800, 2400}};
+    for (int k = 0; k < 3; ++k) {
+        const RomPosition record = teleport.recordPosition(k + 1);
+        out.name(record, places[k].name);
+        out.number(record + teleport.field("dest_x").offset,
+                   static_cast<std::uint32_t>(places[k].x), 2);
+        out.number(record + teleport.field("dest_y").offset,
+                   static_cast<std::uint32_t>(places[k].y), 2);
+    }
+    const tables::TableDescription& npcs = *tables::findTable("npc_config");
+    for (int n = 1; n <= 40; ++n) {
+        const RomPosition record = npcs.recordPosition(n);
+        const int type = n % 3 == 0 ? 2 : n % 5 == 0 ? 3 : 1;
+        out.byte(record, type);
+        out.number(record + 1, static_cast<std::uint32_t>(type == 2 ? 195 : 10 + n * 7 % 400), 2);
+        out.byte(record + 3, n % 9);
+        out.number(record + 4, static_cast<std::uint32_t>(n * 13 % 895), 2);
+        out.number(record + 6, static_cast<std::uint32_t>(100 + n), 2);
+        out.byte(record + 8, type == 2 ? 1 : n % 3);
+        out.number(record + 9, 0xC70000u + static_cast<std::uint32_t>(n) * 0x40, 4);
+        if (type == 2) {
+            // Items 1 to 12 in most boxes; every fourth box money.
+            const std::uint32_t contents = n % 12 == 0 ? 256 + static_cast<std::uint32_t>(n) * 25
+                                                       : static_cast<std::uint32_t>(n / 3);
+            out.number(record + 13, contents, 2);
+            out.number(record + 15, 0, 2);
+        } else {
+            out.number(record + 13, n % 2 == 0 ? 0xC78000u + static_cast<std::uint32_t>(n) : 0, 4);
+        }
+    }
+    // Six areas from the first destination's: (240, 200) tiles is pixel (1920, 1600), area row
+    // 6, column 7.
+    using namespace world;
+    std::int64_t at = kListArea;
+    int npc = 1;
+    for (int k = 0; k < 6; ++k) {
+        const int area = (6 + k / 3) * kAreaColumns + 7 + k % 3;
+        const int count = 4 + k % 3;
+        const auto offset = static_cast<std::uint32_t>(at - kListBank);
+        game[static_cast<std::size_t>(kPlacementTable + 2 * area)] =
+            static_cast<Byte>(offset & 0xFF);
+        game[static_cast<std::size_t>(kPlacementTable + 2 * area + 1)] =
+            static_cast<Byte>(offset >> 8);
+        game[static_cast<std::size_t>(at)] = static_cast<Byte>(count);
+        game[static_cast<std::size_t>(at + 1)] = 0;
+        for (int e = 0; e < count; ++e) {
+            const std::int64_t entry = at + 2 + kEntrySize * e;
+            game[static_cast<std::size_t>(entry)] = static_cast<Byte>(npc);
+            game[static_cast<std::size_t>(entry + 1)] = 0;
+            game[static_cast<std::size_t>(entry + 2)] = static_cast<Byte>(24 + 40 * e); // y
+            game[static_cast<std::size_t>(entry + 3)] = static_cast<Byte>(32 + 36 * e); // x
+            ++npc;
+        }
+        at += 2 + kEntrySize * count + 8; // room for two more
+    }
+}
+
 } // namespace
 
 std::vector<Byte> buildSampleImage(int mebibytes)
@@ -221,6 +291,7 @@ std::vector<Byte> buildSampleImage(int mebibytes)
     writeStores(out);
     writeEnemies(out);
     writeEncounters(std::span<Byte>(image).subspan(RomFile::kCopierHeaderSize));
+    writeWorld(out, std::span<Byte>(image).subspan(RomFile::kCopierHeaderSize));
     // The checksum right in the header that counts, as the game's own image has it.
     const std::span<const Byte> game(image.data() + RomFile::kCopierHeaderSize, gameSize);
     const std::int64_t counting = mebibytes > 4 ? kExHiRomHeaderOffset : kHiRomHeaderOffset;

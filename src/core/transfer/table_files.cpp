@@ -757,8 +757,9 @@ std::string exportCsv(const compare::ImageSnapshot& image, const TableDescriptio
 
 const std::vector<std::string>& encounterSets()
 {
-    static const std::vector<std::string> sets = {
-        encounters::kMembersKey, encounters::kEncounterGroupsKey, encounters::kMapKey};
+    static const std::vector<std::string> sets = {encounters::kMembersKey,
+                                                  encounters::kEncounterGroupsKey,
+                                                  encounters::kMapKey, world::kPlacementsKey};
     return sets;
 }
 
