@@ -8,9 +8,9 @@
 #include "core/history/image_history.h"
 #include "core/image/image_facts.h"
 #include "core/links/link_index.h"
-#include "core/tables/field.h"
 #include "core/patch/patch_formats.h"
 #include "core/sample/sample_image.h"
+#include "core/tables/field.h"
 #include "core/transfer/table_files.h"
 
 #include <benchmark/benchmark.h>
