@@ -81,6 +81,8 @@ add_library(tervik_core STATIC
     src/core/world/placement_files.cpp
     src/core/world/people_layer.h
     src/core/world/people_layer.cpp
+    src/core/world/present_boxes.h
+    src/core/world/present_boxes.cpp
     src/core/merge/three_way_merge.h
     src/core/merge/three_way_merge.cpp
     src/core/merge/merge_inputs.h

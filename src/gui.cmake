@@ -60,6 +60,8 @@ add_library(tervik_gui STATIC
     src/editors/encounters/frm_encounter_group.cpp
     src/editors/encounters/frm_encounter_map.h
     src/editors/encounters/frm_encounter_map.cpp
+    src/editors/world/frm_present_boxes.h
+    src/editors/world/frm_present_boxes.cpp
     # The desktop: the frame, the tree window, the menus' controllers.
     src/desktop/frm_main.h
     src/desktop/frm_main.cpp

@@ -7,6 +7,7 @@
 #include "editors/items/frm_items.h"
 #include "editors/psi/frm_psi_names.h"
 #include "editors/stores/frm_store.h"
+#include "editors/world/frm_present_boxes.h"
 
 namespace tervik {
 
@@ -55,6 +56,20 @@ QMap<QString, EditorSpec> editorSpecs()
                        return new frmEncounterMap(rom, prompts, events);
                    },
                    frmEncounterMap::kWindowSize, WindowBorder::Sizable});
+    specs.insert(
+        QStringLiteral("root|world|present_boxes"),
+        EditorSpec{[](RomFile& rom, UserPrompts& prompts, ImageEvents& events) -> QWidget* {
+                       return new frmPresentBoxes(rom, prompts, events);
+                   },
+                   frmPresentBoxes::kWindowSize, WindowBorder::Sizable});
+    // The World's Map is the Encounter Map with the people and objects shown.
+    EditorSpec map;
+    map.opens = QStringLiteral("root|encounters|encounter_map");
+    map.then = [](QWidget* window) {
+        if (auto* shown = qobject_cast<frmEncounterMap*>(window))
+            shown->showPeople(true);
+    };
+    specs.insert(QStringLiteral("root|world|map"), map);
     return specs;
 }
 

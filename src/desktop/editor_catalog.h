@@ -33,6 +33,10 @@ struct EditorSpec
     std::function<QWidget*(RomFile&, UserPrompts&, ImageEvents&)> create;
     QSize size; // the window's size in pixels, frame included
     WindowBorder border = WindowBorder::Sizable;
+    // A node that opens another node's window (The World's Map is the Encounter Map): that
+    // node's key, and what to do with the window once it is on show.
+    QString opens = {};
+    std::function<void(QWidget*)> then = {};
 };
 
 // The editors the tree can open, by node key. The list lives with the program (app/), the one

@@ -84,6 +84,12 @@ void EditorWindows::openEditor(const QString& key)
     const auto spec = m_specs.constFind(key);
     if (spec == m_specs.constEnd())
         return; // a table whose editor does not exist opens nothing
+    if (!spec->opens.isEmpty()) {
+        openEditor(spec->opens);
+        if (QWidget* window = editorWindow(spec->opens); window && spec->then)
+            spec->then(window);
+        return;
+    }
     // A file shortened since it was opened no longer holds the tables the editor reads.
     if (const RomStatus length = rom->checkLength(); !length.ok()) {
         m_prompts.showError(
@@ -138,11 +144,17 @@ void EditorWindows::openRecord(const QString& table, int number, const QString& 
         key = QStringLiteral("root|encounters|battle_groups");
     else if (table == QLatin1String("encounter_groups") || table == QLatin1String("encounter_map"))
         key = QStringLiteral("root|encounters|") + table;
+    // A placement: on the map, with the people shown.
+    else if (table == QLatin1String("npc_placements"))
+        key = QStringLiteral("root|world|map");
     if (!m_specs.contains(key)) {
         openTable(table);
         key = QStringLiteral("table|") + table;
     }
     openEditor(key);
+    const auto spec = m_specs.constFind(key);
+    if (spec != m_specs.constEnd() && !spec->opens.isEmpty())
+        key = spec->opens;
     if (auto* editor = dynamic_cast<RecordEditor*>(editorWindow(key)))
         editor->showRecord(number, field);
 }

@@ -142,6 +142,18 @@ void frmMain::buildTree()
         item->setText(0, tr(text));
         item->setData(0, kKeyRole, QStringLiteral("root|encounters|") + QLatin1String(key));
     }
+    // The people and objects of the world: what the present boxes hold, and the map of who
+    // stands where.
+    auto* world = new QTreeWidgetItem(root);
+    world->setText(0, tr("The World"));
+    world->setData(0, kKeyRole, QStringLiteral("root|world"));
+    world->setIcon(0, moreIcon);
+    for (const auto& [key, text] : {std::pair{"present_boxes", QT_TR_NOOP("Present Boxes")},
+                                    std::pair{"map", QT_TR_NOOP("Map")}}) {
+        auto* item = new QTreeWidgetItem(world);
+        item->setText(0, tr(text));
+        item->setData(0, kKeyRole, QStringLiteral("root|world|") + QLatin1String(key));
+    }
     root->setExpanded(true);
     // Every title whole: the tree is at least as wide as its widest node at its depth.
     m_tree->setTextElideMode(Qt::ElideNone);
@@ -170,7 +182,8 @@ bool frmMain::isEditorKey(const QString& key)
     return key == QLatin1String("root|enemies") || key == QLatin1String("root|items") ||
            key == QLatin1String("root|stores") || key == QLatin1String("root|psi") ||
            key.startsWith(QLatin1String("root|more|")) ||
-           key.startsWith(QLatin1String("root|encounters|"));
+           key.startsWith(QLatin1String("root|encounters|")) ||
+           key.startsWith(QLatin1String("root|world|"));
 }
 
 void frmMain::onNodeClicked(QTreeWidgetItem* item)

@@ -291,7 +291,7 @@ void tst_Desktop::treeHasItsNodes()
                               QStringLiteral("root|stores"), QStringLiteral("root|psi")};
     const QStringList texts = {QStringLiteral("Enemies"), QStringLiteral("Items"),
                                QStringLiteral("Stores"), QStringLiteral("PSI")};
-    QCOMPARE(root->childCount(), 6);
+    QCOMPARE(root->childCount(), 7);
     for (int i = 0; i < 4; ++i) {
         QCOMPARE(root->child(i)->data(0, Qt::UserRole).toString(), keys[i]);
         QCOMPARE(root->child(i)->text(0), texts[i]);
@@ -323,6 +323,15 @@ void tst_Desktop::treeHasItsNodes()
         QVERIFY(frmMain::isEditorKey(encounterKeys[i]));
     }
     QVERIFY(!frmMain::isEditorKey(QStringLiteral("root|encounters")));
+    // "The World" after "Encounters": the present boxes and the map of who stands where.
+    QTreeWidgetItem* world = root->child(6);
+    QCOMPARE(world->text(0), QStringLiteral("The World"));
+    QCOMPARE(world->childCount(), 2);
+    QCOMPARE(world->child(0)->text(0), QStringLiteral("Present Boxes"));
+    QCOMPARE(world->child(1)->text(0), QStringLiteral("Map"));
+    for (const char* key : {"root|world|present_boxes", "root|world|map"})
+        QVERIFY(frmMain::isEditorKey(QLatin1String(key)));
+    QVERIFY(!frmMain::isEditorKey(QStringLiteral("root|world")));
     QVERIFY(f.desktop->treeWindow()->findChild<QObject*>(QStringLiteral("imglstMain")));
     QVERIFY(f.desktop->treeWindow()->LastNodeKey().isEmpty());
     QVERIFY(!f.desktop->treeWindow()->windowIcon().isNull());

@@ -490,4 +490,35 @@ std::string useWords(const Use& use, const std::string& name)
     return words;
 }
 
+std::string whereToFindWords(const LinkIndex& index, int item)
+{
+    std::set<int> stores;
+    std::set<int> enemies;
+    std::set<int> boxes;
+    for (const Use& use : index.usesOf("items", item)) {
+        if (use.table == "stores")
+            stores.insert(use.number);
+        else if (use.table == "enemies")
+            enemies.insert(use.number);
+        else if (use.table == "npc_config")
+            boxes.insert(use.number);
+    }
+    const auto counted = [](std::size_t n, const char* one, const char* many) {
+        return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    std::vector<std::string> parts;
+    if (!stores.empty())
+        parts.push_back("sold in " + counted(stores.size(), "store", "stores"));
+    if (!enemies.empty())
+        parts.push_back("dropped by " + counted(enemies.size(), "enemy", "enemies"));
+    if (!boxes.empty())
+        parts.push_back("in " + counted(boxes.size(), "present box", "present boxes"));
+    if (parts.empty())
+        return "in no store, enemy drop or present box";
+    std::string words;
+    for (const std::string& part : parts)
+        words += (words.empty() ? "" : ", ") + part;
+    return words;
+}
+
 } // namespace tervik::links

@@ -85,4 +85,9 @@ inline constexpr const char* kScriptsNote =
 [[nodiscard]] std::string userName(const Use& use, const LinkIndex::Reader& read,
                                    const tables::NameLists& names);
 
+// Where the player can find an item, summed from its uses: "sold in 3 stores, dropped by 2
+// enemies, in 4 present boxes" (the parts that are none left out; all none: "in no store, enemy
+// drop or present box").
+[[nodiscard]] std::string whereToFindWords(const LinkIndex& index, int item);
+
 } // namespace tervik::links

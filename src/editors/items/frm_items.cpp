@@ -131,6 +131,14 @@ void frmItems::createWidgets()
     frames->addWidget(who);
     frames->addWidget(misc);
     right->addLayout(frames);
+    // Where the player comes by the item: the stores, the enemies and the present boxes.
+    m_lblWhereToFind = new QLabel(frame);
+    m_lblWhereToFind->setObjectName(QStringLiteral("lblWhereToFind"));
+    m_lblWhereToFind->setWordWrap(true);
+    m_lblWhereToFind->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_lblWhereToFind->setToolTip(tr("From the tables of the image; the game's scripts may give "
+                                    "an item too"));
+    right->addWidget(m_lblWhereToFind);
     right->addStretch(1);
     addTableView(right, frame, QStringLiteral("items"), Qt::AlignRight);
     addApply(right, frame, Qt::AlignRight);
@@ -155,6 +163,7 @@ void frmItems::createWidgets()
     connect(&m_events, &ImageEvents::linksChanged, this, [this] {
         if (m_chkUnused->isChecked())
             filterUnused(true);
+        showWhereToFind(shownRow());
     });
     addGoTo(m_cbEffect, m_events, [this]() -> std::optional<GoToTarget> {
         const int action = shownValue(m_cbEffect);
@@ -198,7 +207,7 @@ EditorSkeleton::Record frmItems::recordOf(int row) const
     return Record{QStringLiteral("items"), row + kFirstItem};
 }
 
-void frmItems::fillForm(int)
+void frmItems::fillForm(int row)
 {
     const ItemForm form = showItem(m_loaded);
     m_shownName = fromGameText(form.name);
@@ -225,6 +234,17 @@ void frmItems::fillForm(int)
     m_chkJeff->setChecked(form.flags.jeff);
     m_chkPaula->setChecked(form.flags.paula);
     m_chkNess->setChecked(form.flags.ness);
+    showWhereToFind(row);
+}
+
+void frmItems::showWhereToFind(int row)
+{
+    if (row < 0)
+        return;
+    const int item = recordOf(row).number;
+    m_lblWhereToFind->setText(
+        tr("Where to find it: %1")
+            .arg(QString::fromStdString(links::whereToFindWords(m_events.links(), item))));
 }
 
 void frmItems::onRecordsChanged(const QString& table, const QList<int>& numbers)

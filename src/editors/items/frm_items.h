@@ -7,6 +7,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 
 namespace tervik {
@@ -42,7 +43,10 @@ private:
     items::ItemBytes m_loaded{}; // the record as the form was loaded from it
     // Hides the chooser's rows of the items something uses, or shows them all again.
     void filterUnused(bool on);
+    // "Where to find it: sold in 3 stores, ...", from the index of links.
+    void showWhereToFind(int row);
     QCheckBox* m_chkUnused = nullptr;
+    QLabel* m_lblWhereToFind = nullptr;
     QComboBox* m_cbItem = nullptr;
     QLineEdit* m_txtName = nullptr;
     QComboBox* m_cbEffect = nullptr;
