@@ -6,6 +6,7 @@
 
 #include "cli_run.h"
 #include "encounter_fixture.h"
+#include "png_decode.h"
 #include "test_image.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,8 @@
 #include <unistd.h>
 
 using namespace tervik;
+using tervik::testing::Decoded;
+using tervik::testing::decodePng;
 using tervik::testing::Ran;
 using tervik::testing::runCli;
 using tervik::testing::TestImage;
@@ -854,43 +857,6 @@ TEST(EncounterCommands, WhereAnEnemyFights)
     EXPECT_EQ(nowhere.out,
               "Enemy 13 is in no battle group: no encounter starts a battle with it.\n");
 }
-
-namespace {
-
-// A PNG file decoded: its size and its pixels, three bytes each.
-struct Decoded
-{
-    bool ok = false;
-    int width = 0;
-    int height = 0;
-    std::vector<Byte> rgb;
-    [[nodiscard]] std::uint32_t pixel(int x, int y) const
-    {
-        const std::size_t at = 3 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                                    static_cast<std::size_t>(x));
-        return static_cast<std::uint32_t>(rgb[at]) << 16 |
-               static_cast<std::uint32_t>(rgb[at + 1]) << 8 | rgb[at + 2];
-    }
-};
-
-Decoded decodePng(const std::string& path)
-{
-    Decoded d;
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return d;
-    image.format = PNG_FORMAT_RGB;
-    d.rgb.resize(PNG_IMAGE_SIZE(image));
-    d.ok = png_image_finish_read(&image, nullptr, d.rgb.data(), 0, nullptr) != 0;
-    d.width = static_cast<int>(image.width);
-    d.height = static_cast<int>(image.height);
-    png_image_free(&image);
-    return d;
-}
-
-} // namespace
 
 // tervik-cli map: a valid PNG of 128 x 160 cells, each in its group's colour; with --enemy the
 // cells where it appears stand out and the others are dimmed.

@@ -48,7 +48,7 @@ std::uint32_t markerColour(NpcKind kind)
 
 void drawMarkers(encounters::MapPicture& picture, const std::vector<Marker>& markers)
 {
-    // A map pixel is a 64th of a cell; a marker about a cell across, never under 3 pixels.
+    // A cell is 64 map pixels; a marker about a cell across, never under 3 pixels.
     const int scale = picture.scale;
     const int r = std::max(1, scale / 2);
     const auto put = [&picture](int x, int y, std::uint32_t c) {

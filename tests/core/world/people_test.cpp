@@ -351,7 +351,7 @@ TEST(People, MarkersStandWhereTheBytesSay)
         EXPECT_EQ(m->y, e.y) << e.npc;
         EXPECT_EQ(m->kind, e.kind) << e.npc;
     }
-    // Drawn over the map at 4 pixels a cell (a cell is 32 map pixels): each marker's middle in its
+    // Drawn over the map at 4 pixels a cell (a cell is 64 map pixels): each marker's middle in its
     // kind's colour; a cell with no marker keeps the map's colour.
     const std::vector<std::uint16_t> map(encounters::kMapColumns * encounters::kMapRows, 0);
     encounters::MapPicture picture = encounters::drawMap(map, 4, nullptr);
