@@ -38,7 +38,10 @@ EditorWindows::EditorWindows(DesktopSession& session, UserPrompts& prompts, Wind
 
 QWidget* EditorWindows::editorWindow(const QString& key) const
 {
-    const QPointer<QMdiSubWindow> sub = m_editors.value(key);
+    // A node that opens another node's window: that window.
+    const auto spec = m_specs.constFind(key);
+    const QPointer<QMdiSubWindow> sub =
+        m_editors.value(spec != m_specs.constEnd() && !spec->opens.isEmpty() ? spec->opens : key);
     return sub ? sub->widget() : nullptr;
 }
 
