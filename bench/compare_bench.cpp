@@ -12,6 +12,8 @@
 #include "core/sample/sample_image.h"
 #include "core/tables/field.h"
 #include "core/transfer/table_files.h"
+#include "core/world/npc_placements.h"
+#include "core/world/people_layer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -335,6 +337,97 @@ void BM_EncounterMapPng(benchmark::State& state)
     std::filesystem::remove(path);
 }
 
+// The people and objects at the game's own size: 1,086 people, 177 item boxes and 321 objects;
+// 627 areas with a list and 1,582 placements, filling the lists' area to its last byte.
+std::vector<Byte> sampleWithWholeWorld()
+{
+    std::vector<Byte> file = sample::buildSampleImage();
+    const std::span<Byte> game = std::span<Byte>(file).subspan(512);
+    const tables::TableDescription& npcs = *tables::findTable("npc_config");
+    for (int n = 1; n < npcs.count; ++n) {
+        const auto at = static_cast<std::size_t>(npcs.recordPosition(n).value() - 513);
+        const Byte type = n <= 1086 ? 1 : n <= 1086 + 177 ? 2 : 3;
+        game[at] = type;
+        if (type == 2) {
+            const int holds = n % 9 == 0 ? 0x100 + n : 1 + n % 253;
+            game[at + 13] = static_cast<Byte>(holds & 0xFF);
+            game[at + 14] = static_cast<Byte>(holds >> 8);
+        }
+    }
+    std::fill(game.begin() + world::kPlacementTable, game.begin() + world::kListArea, Byte{0});
+    std::int64_t list = world::kListArea;
+    int npc = 1;
+    for (int k = 0; k < 627; ++k) {
+        const int area = k * 2 + (k % 3 == 0 ? 1 : 0); // spread over the map
+        const int count = k < 1582 - 2 * 627 ? 3 : 2;  // 328 lists of 3, 299 of 2: 1,582
+        const auto value = static_cast<std::uint16_t>(list - world::kListBank);
+        game[static_cast<std::size_t>(world::kPlacementTable + 2 * area)] =
+            static_cast<Byte>(value & 0xFF);
+        game[static_cast<std::size_t>(world::kPlacementTable + 2 * area + 1)] =
+            static_cast<Byte>(value >> 8);
+        game[static_cast<std::size_t>(list)] = static_cast<Byte>(count);
+        game[static_cast<std::size_t>(list + 1)] = 0;
+        for (int e = 0; e < count; ++e) {
+            const auto at = static_cast<std::size_t>(list + 2 + 4 * e);
+            game[at] = static_cast<Byte>(npc & 0xFF);
+            game[at + 1] = static_cast<Byte>(npc >> 8);
+            game[at + 2] = static_cast<Byte>(40 + 60 * e);
+            game[at + 3] = static_cast<Byte>(30 + 70 * e);
+            npc = npc % 1583 + 1;
+        }
+        list += 2 + 4 * count;
+    }
+    return file;
+}
+
+// The map with the people layer as tervik-cli map --npcs draws it: the cells, every placement's
+// marker, the PNG file written.
+void BM_MapWithPeopleLayer(benchmark::State& state)
+{
+    const std::vector<Byte> sample = sampleWithWholeWorld();
+    const std::span<const Byte> game = std::span<const Byte>(sample).subspan(512);
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "tervik-bench-people.png").string();
+    std::size_t shown = 0;
+    for (auto _ : state) {
+        encounters::MapPicture picture =
+            encounters::drawMap(encounters::readMap(game), encounters::kDefaultMapScale, nullptr);
+        const std::vector<world::Marker> all = world::markers(game);
+        shown = all.size();
+        world::drawMarkers(picture, all);
+        std::string why;
+        const std::vector<Byte> png = encounters::encodePng(picture, why);
+        why += files::writeNewFile(path, png, files::OutputRules{true, {}});
+        benchmark::DoNotOptimize(why);
+    }
+    state.counters["markers"] = static_cast<double>(shown);
+    std::filesystem::remove(path);
+}
+
+// The index of links with the boxes and placements at the game's size: built, then kept current
+// when one area's list is written.
+void BM_LinkIndexWithWorld(benchmark::State& state)
+{
+    const std::vector<Byte> sample = sampleWithWholeWorld();
+    const auto read = links::LinkIndex::readerOf(std::span<const Byte>(sample).subspan(512));
+    for (auto _ : state) {
+        links::LinkIndex index;
+        index.build(read);
+        benchmark::DoNotOptimize(index);
+    }
+}
+
+void BM_LinkIndexUpdateOnPlacement(benchmark::State& state)
+{
+    const std::vector<Byte> sample = sampleWithWholeWorld();
+    const auto read = links::LinkIndex::readerOf(std::span<const Byte>(sample).subspan(512));
+    links::LinkIndex index;
+    index.build(read);
+    const RomPosition list(static_cast<std::int32_t>(513 + world::kListArea));
+    for (auto _ : state)
+        index.update(read, {{list, 14}});
+}
+
 // Two hacks of the sample (3 MiB, or both expanded to 6 MiB alike): 5,000 changed fields each,
 // first bytes of fields across every table, 50 of them changed by both, differently; merged as
 // tervik-cli merge does it, the files read and the result written.
@@ -420,3 +513,6 @@ BENCHMARK(BM_LinkIndexUpdateOnApply)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadEncounterLists)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WhereEnemyAppears)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncounterMapPng)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapWithPeopleLayer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinkIndexWithWorld)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinkIndexUpdateOnPlacement)->Unit(benchmark::kMillisecond);

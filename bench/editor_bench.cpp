@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QTabWidget>
@@ -398,6 +399,25 @@ void BM_EncounterMapWhere(benchmark::State& state)
     }
 }
 
+// The map window with the people layer on: every placement of the game's size (1,582 markers)
+// drawn over the cells, the whole map at 4 pixels a cell.
+void BM_EncounterMapPeoplePaint(benchmark::State& state)
+{
+    frmEncounterMap window(*image->rom, image->prompts, image->events);
+    window.show();
+    window.showPeople(true);
+    std::vector<world::Marker> all;
+    for (int k = 0; k < 1582; ++k)
+        all.push_back(
+            {(k * 97) % 8192, (k * 331) % 10240, 0, 0, k, static_cast<world::NpcKind>(1 + k % 3)});
+    window.view()->setMarkers(std::move(all));
+    QApplication::processEvents();
+    for (auto _ : state) {
+        const QPixmap shot = window.view()->grab();
+        benchmark::DoNotOptimize(shot.cacheKey());
+    }
+}
+
 // The Battle Groups window: 484 groups named by their members, the first shown.
 void BM_BattleGroupOpen(benchmark::State& state)
 {
@@ -463,6 +483,7 @@ BENCHMARK(BM_EncounterMapOpen)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_UsedByMostUsed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncounterMapWhere)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncounterMapPeoplePaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BattleGroupOpen)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
