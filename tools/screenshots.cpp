@@ -44,7 +44,7 @@ int main(int argc, char** argv)
 
     tervik::DialogPrompts prompts;
     tervik::frmDesktop desktop(prompts);
-    desktop.resize(1100, 720);
+    desktop.resize(1180, 720);
     desktop.show();
     if (!desktop.openRom(arguments.at(1)))
         return 1;
@@ -62,6 +62,8 @@ int main(int argc, char** argv)
         {"root|encounters|battle_groups", "battle-groups"},
         {"root|encounters|encounter_groups", "encounter-groups"},
         {"root|encounters|encounter_map", "encounter-map"},
+        {"root|world|present_boxes", "present-boxes"},
+        {"root|world|map", "world-map"},
     };
     for (const auto& editor : editors) {
         desktop.openEditor(QLatin1String(editor.key));
@@ -73,9 +75,22 @@ int main(int argc, char** argv)
                               ? pages->count()
                               : 1;
         if (auto* map = qobject_cast<tervik::frmEncounterMap*>(window)) {
-            map->showWhere(8);
-            map->showRecord(8 * 128 + 20, QString());
+            if (QLatin1String(editor.key) == QLatin1String("root|world|map")) {
+                // The people layer, a present box selected.
+                if (auto* zoom = map->findChild<QComboBox*>(QStringLiteral("cbZoom")))
+                    zoom->setCurrentIndex(zoom->findData(8));
+                for (const auto& marker : map->view()->markers())
+                    if (marker.kind == tervik::world::NpcKind::ItemBox) {
+                        map->showRecord(marker.npc, QStringLiteral("npc"));
+                        break;
+                    }
+            } else {
+                map->showWhere(8);
+                map->showRecord(8 * 128 + 20, QString());
+            }
         }
+        if (auto* boxes = window->findChild<QTreeWidget*>(QStringLiteral("lstBoxes")))
+            boxes->setCurrentItem(boxes->topLevelItem(0));
         for (int page = 0; page < count; ++page) {
             if (pages)
                 pages->setCurrentIndex(page);

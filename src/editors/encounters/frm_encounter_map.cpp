@@ -306,7 +306,7 @@ frmEncounterMap::frmEncounterMap(RomFile& rom, UserPrompts& prompts, ImageEvents
     m_lblNpc = new QLabel(tr("Click a marker to select it."), m_fraNpc);
     m_lblNpc->setObjectName(QStringLiteral("lblNpc"));
     m_lblNpc->setWordWrap(true);
-    m_lblNpc->setFixedHeight(m_lblNpc->fontMetrics().lineSpacing() * 2 + 2);
+    m_lblNpc->setFixedHeight(m_lblNpc->fontMetrics().lineSpacing() * 3 + 2);
     npcGrid->addWidget(m_lblNpc, 0, 0, 1, 4);
     const auto byteBox = [this](const QString& name, const QString& what, int top) {
         QLineEdit* box = textBox(m_fraNpc, name);
@@ -887,7 +887,10 @@ void frmEncounterMap::fillNpcPanel()
     const world::Marker& m = m_view->markers()[static_cast<std::size_t>(marker)];
     const std::vector<world::Placement> list = shownList(m.area);
     const world::Placement& p = list[static_cast<std::size_t>(m.entry)];
-    m_lblNpc->setText(markerText(marker) + QLatin1Char('\n') +
+    // "NPC 1407, Item box: Bread roll", then where it stands.
+    QString who = markerText(marker);
+    who.truncate(who.lastIndexOf(QStringLiteral("; area ")));
+    m_lblNpc->setText(who + QLatin1Char('\n') +
                       QString::fromStdString(world::whereWords(m.area, p)));
     // Not while the user types in them.
     if (!m_txtNpcX->hasFocus())
