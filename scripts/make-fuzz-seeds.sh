@@ -11,7 +11,7 @@ seeds=fuzz/seeds
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 rm -rf "$seeds"
-mkdir -p "$seeds"/{image,history,csv_import,json_import,names,bps,ips,ebp,encounters,encounter_files,cli_args}
+mkdir -p "$seeds"/{image,history,csv_import,json_import,names,bps,ips,ebp,encounters,encounter_files,placements,cli_args}
 
 "$sample" "$work/s.smc"
 
@@ -98,6 +98,13 @@ printf '\x01\x02\x03\x07\x01\x08\x01\x02\x00\x04\x40\x00\x19\x00\x01\x10\x02\x03
   > "$seeds/encounters/as-lists"
 mkdir -p "$seeds/encounter_files"
 cp "$seeds/encounters/"* "$seeds/encounter_files/"
+
+# The placements: the sample as it is (no input), offsets into the lists' area and one outside
+# it with NPC types and list bytes, and a list whose count runs past what it owns.
+: > "$seeds/placements/sample"
+printf '\x03\x05\x00\x00\x00\x06\x00\x0a\x00\x07\x00\x00\x90\x02\x0b\x00\x02\x0c\x00\x03\x01\x00\x0b\x00\x05\x06\x02\x00\x30\x06\x01\x02\x03\x04' \
+  > "$seeds/placements/offsets"
+printf '\x01\x09\x00\x00\x70\x00' > "$seeds/placements/runs-past"
 
 # Names: a field of game text, and typed texts.
 dd if="$work/s.smc" bs=1 skip=$((512 + 1415144 + 1)) count=25 status=none > "$seeds/names/enemy-name"

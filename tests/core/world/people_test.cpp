@@ -425,3 +425,44 @@ TEST(People, PresentBoxesAndWhereToFindAnItem)
     EXPECT_EQ(links::whereToFindWords(index, 5), "in 1 present box");
     EXPECT_EQ(links::whereToFindWords(index, 6), "in 1 present box");
 }
+
+// Every field of People and Objects keeps its range: one value past it is refused, naming the
+// record and the field, and nothing is written; the last value in range is taken.
+TEST(People, EveryFieldKeepsItsRange)
+{
+    WorldFixture f;
+    const auto image = snapshotOf(f);
+    struct Case
+    {
+        const char* field;
+        const char* last;
+        const char* past;
+    };
+    const Case cases[] = {
+        {"type", "3", "4"},
+        {"sprite", "463", "464"},
+        {"direction", "8", "9"},
+        {"event_script", "894", "895"},
+        {"event_flag", "1023", "1024"},
+        {"appearance", "2", "3"},
+    };
+    for (const Case& c : cases) {
+        const auto csv = [&c](const char* value) {
+            return std::string("number,") + c.field + "\n10," + value + "\n";
+        };
+        const transfer::ImportPlan taken =
+            transfer::planImport(*image, csv(c.last), transfer::Format::Csv, "npc_config");
+        EXPECT_TRUE(taken.ok()) << c.field << ": " << (taken.ok() ? "" : taken.refusals.front());
+        const transfer::ImportPlan refused =
+            transfer::planImport(*image, csv(c.past), transfer::Format::Csv, "npc_config");
+        ASSERT_FALSE(refused.ok()) << c.field;
+        EXPECT_TRUE(refused.step.writes.empty()) << c.field;
+        EXPECT_NE(refused.refusals.front().find(c.field), std::string::npos)
+            << refused.refusals.front();
+    }
+    // One refused cell among good ones: nothing at all is written.
+    const transfer::ImportPlan mixed = transfer::planImport(*image, "number,sprite\n10,5\n11,464\n",
+                                                            transfer::Format::Csv, "npc_config");
+    EXPECT_FALSE(mixed.ok());
+    EXPECT_TRUE(mixed.step.writes.empty());
+}
