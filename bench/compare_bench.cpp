@@ -203,6 +203,21 @@ void BM_CreateBps(benchmark::State& state, bool expansion)
     state.counters["patch_bytes"] = static_cast<double>(size);
 }
 
+// The IPS of the same: runs of one byte become run-length records wherever they stand (the
+// expansion's fill around its copied header); the BPS's size beside it for reference.
+void BM_CreateIps(benchmark::State& state, bool expansion)
+{
+    const std::vector<Byte> base = gameOf(sample::buildSampleImage(3));
+    const std::vector<Byte> target =
+        expansion ? gameOf(sample::buildSampleImage(6)) : changedThousand(base);
+    std::size_t size = 0;
+    std::string error;
+    for (auto _ : state)
+        size = patch::createIps(base, target, error).size();
+    state.counters["patch_bytes"] = static_cast<double>(size);
+    state.counters["bps_bytes"] = static_cast<double>(patch::createBps(base, target, "").size());
+}
+
 void BM_ApplyBps(benchmark::State& state, bool expansion)
 {
     const std::vector<Byte> base = gameOf(sample::buildSampleImage(3));
@@ -490,6 +505,8 @@ BENCHMARK(BM_ImageFactsOf6MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CreateBps, thousand_changes, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CreateBps, expansion_6mib, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ApplyBps, thousand_changes, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CreateIps, thousand_changes, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CreateIps, expansion_6mib, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ApplyBps, expansion_6mib, true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryHeadWithLongHistory)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MergeCommand, hacks_3mib, 3)->Unit(benchmark::kMillisecond);

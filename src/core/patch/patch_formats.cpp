@@ -18,6 +18,9 @@ constexpr std::string_view kIpsEnd = "EOF";
 constexpr std::uint64_t kIpsLimit = 0x1000000;
 constexpr std::uint64_t kIpsEofOffset = 0x454F46;
 constexpr std::size_t kIpsMaxRecord = 0xFFFF;
+// A run of one byte this long costs less as a run-length record (8 bytes) than inside a record
+// of plain bytes, the next record's 5-byte start counted.
+constexpr std::size_t kIpsRunWorthARecord = 16;
 // The largest base or result a BPS may declare: what an image of this game can be (16 MiB, as
 // an IPS can address, and a copier header when made against the whole file). Checked before
 // anything is allocated.
@@ -502,10 +505,18 @@ std::vector<Byte> createIps(std::span<const Byte> source, std::span<const Byte> 
             continue;
         }
         std::size_t end = i + 1;
+        // The identical bytes that end the record so far: a run long enough for a run-length
+        // record of its own ends the record where it starts, wherever it stands.
+        std::size_t same = 1;
         // Changed bytes, with short stretches of unchanged ones kept inside the record.
         while (end < target.size() && end - start < kIpsMaxRecord) {
             if (differs(end)) {
+                same = target[end] == target[end - 1] ? same + 1 : 1;
                 ++end;
+                if (same >= kIpsRunWorthARecord && end - same > start) {
+                    end -= same;
+                    break;
+                }
                 continue;
             }
             std::size_t gap = 0;
@@ -514,6 +525,10 @@ std::vector<Byte> createIps(std::span<const Byte> source, std::span<const Byte> 
             if (gap >= 6 || end + gap >= target.size() || end + gap - start > kIpsMaxRecord)
                 break;
             end += gap;
+            same = 1;
+            while (same < kIpsRunWorthARecord && end - same > start &&
+                   target[end - same - 1] == target[end - 1])
+                ++same;
         }
         record(start, end - start, &target[start], false);
         i = end;

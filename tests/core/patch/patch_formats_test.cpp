@@ -27,6 +27,7 @@ struct Case
     std::vector<std::size_t> changedAt;
     std::size_t runAt = 0; // a run of one byte from here
     std::size_t runLength = 0;
+    std::size_t headerCopyAt = 0; // the base's internal header (64 bytes at 0xFFC0) copied here
 };
 
 } // namespace
@@ -42,6 +43,12 @@ TEST(PatchFormats, CreateThenApplyGivesTheTargetBack)
         {"the same size", 3 * kMiB, {0, 100, 100000, 2 * kMiB + 5}},
         {"a change at 0x454F46 of a 6 MiB result", 6 * kMiB, {0x454F46, 0x454F47}},
         {"a 4 MiB expansion filled with one byte", 4 * kMiB, {}, 3 * kMiB, kMiB},
+        {"a 6 MiB expansion filled with one byte around its copied header",
+         6 * kMiB,
+         {},
+         3 * kMiB,
+         3 * kMiB,
+         0x40FFC0},
         {"a run of 200,000 bytes", 3 * kMiB, {}, 1000, 200000},
         {"the last byte", 3 * kMiB, {3 * kMiB - 1}},
         {"shorter", 2 * kMiB + 3, {10}},
@@ -54,6 +61,9 @@ TEST(PatchFormats, CreateThenApplyGivesTheTargetBack)
             target[at] ^= 0x5A;
         for (std::size_t k = 0; k < c.runLength; ++k)
             target[c.runAt + k] = 0x42;
+        if (c.headerCopyAt != 0)
+            std::copy(base.begin() + 0xFFC0, base.begin() + 0x10000,
+                      target.begin() + static_cast<std::ptrdiff_t>(c.headerCopyAt));
         for (const Format format : {Format::Bps, Format::Ips}) {
             SCOPED_TRACE(format == Format::Bps ? "BPS" : "IPS");
             std::string error;
@@ -68,7 +78,9 @@ TEST(PatchFormats, CreateThenApplyGivesTheTargetBack)
             ASSERT_TRUE(applied.error.empty()) << applied.error;
             EXPECT_TRUE(applied.result == target);
             if (c.runLength >= kMiB) {
-                EXPECT_LT(bytes.size(), 1024u); // runs of one byte are one run
+                // Runs of one byte are run-length records wherever they stand, also beside
+                // the copied header.
+                EXPECT_LT(bytes.size(), 1024u);
             }
         }
     }
