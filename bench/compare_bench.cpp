@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -92,6 +93,70 @@ void buildHistory(const std::string& path, int steps)
         (void)rom->commit(set);
     }
     history::setFlushing(true);
+}
+
+// A history of a mix that breaks the undo stack into many runs: of ten steps, six applies, three
+// undos and one redo, by a fixed sequence of random choices.
+void buildMixedHistory(const std::string& path, int steps)
+{
+    history::setFlushing(false);
+    auto rom = std::move(RomFile::open(path).file);
+    std::vector<std::string> notices;
+    auto history = history::ImageHistory::open(*rom, notices);
+    rom->setJournal(history.get());
+    std::uint32_t random = 12345;
+    for (int i = 0; i < steps; ++i) {
+        random = random * 1103515245u + 12345u;
+        const unsigned pick = (random >> 16) % 10;
+        if (pick >= 6 && pick <= 8 && history->undo(*rom).ok())
+            continue;
+        if (pick == 9 && history->redo(*rom).ok())
+            continue;
+        WriteSet set;
+        set.table = "enemies";
+        const int e = i % 230;
+        set.records = {e + 1};
+        std::vector<Byte> record(94);
+        (void)rom->read(RomPosition(1415144 + 94 * e), record);
+        record[33] = static_cast<Byte>(i);
+        set.writes.push_back(PendingWrite{RomPosition(1415144 + 94 * e), record});
+        (void)rom->commit(set);
+    }
+    history::setFlushing(true);
+}
+
+// The history file's size and the checkpoints' share of it after so many steps of that mix; the
+// time is that of writing them all, and then of opening the image with its history.
+void BM_HistoryCheckpointShare(benchmark::State& state)
+{
+    const int steps = static_cast<int>(state.range(0));
+    const std::string image = writeImage("tervik-bench-mixed.smc", sample::buildSampleImage());
+    const std::string historyFile = history::ImageHistory::historyPath(image);
+    for (auto _ : state) {
+        std::filesystem::remove(historyFile);
+        buildMixedHistory(image, steps);
+    }
+    std::ifstream in(historyFile, std::ios::binary);
+    std::string line;
+    double total = 0;
+    double checkpoints = 0;
+    while (std::getline(in, line)) {
+        total += static_cast<double>(line.size() + 1);
+        if (line.starts_with("K "))
+            checkpoints += static_cast<double>(line.size() + 1);
+    }
+    state.counters["file_mb"] = total / 1e6;
+    state.counters["checkpoint_percent"] = 100 * checkpoints / total;
+    const auto started = std::chrono::steady_clock::now();
+    auto rom = std::move(RomFile::open(image).file);
+    std::vector<std::string> notices;
+    const auto opened = history::ImageHistory::open(*rom, notices);
+    benchmark::DoNotOptimize(opened->undoable());
+    state.counters["open_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+            .count();
+    std::filesystem::remove(historyFile);
+    std::filesystem::remove(image);
 }
 
 constexpr int kLongHistory = 100000;
@@ -509,6 +574,12 @@ BENCHMARK_CAPTURE(BM_CreateIps, thousand_changes, false)->Unit(benchmark::kMilli
 BENCHMARK_CAPTURE(BM_CreateIps, expansion_6mib, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ApplyBps, expansion_6mib, true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryHeadWithLongHistory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryCheckpointShare)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MergeCommand, hacks_3mib, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MergeCommand, expansions_6mib, 6)->Unit(benchmark::kMillisecond);
 

@@ -149,8 +149,21 @@ bool parseMark(const std::vector<std::string_view>& parts, Entry& e)
     }
 }
 
-bool parseCheckpoint(const std::vector<std::string_view>& parts, Checkpoint& c)
+// "<kept>:<ids>" of a delta checkpoint.
+bool parseKept(std::string_view text, std::size_t& kept, std::vector<std::uint64_t>& ids)
 {
+    const auto colon = text.find(':');
+    return colon != std::string_view::npos && numberOf(text.substr(0, colon), kept) &&
+           parseIdRuns(text.substr(colon + 1), ids);
+}
+
+bool parseCheckpoint(const std::vector<std::string_view>& parts, Checkpoint& c,
+                     CheckpointDelta& delta)
+{
+    if (parts.size() == 6 && parts[2].starts_with('@'))
+        return numberOf(parts[1], c.nextId) && numberOf(parts[2].substr(1), delta.previous) &&
+               delta.previous >= 0 && parseKept(parts[3], delta.undoKept, c.undo) &&
+               parseKept(parts[4], delta.redoKept, c.redo) && parseIdRuns(parts[5], c.interrupted);
     return parts.size() == 5 && numberOf(parts[1], c.nextId) && parseIdRuns(parts[2], c.undo) &&
            parseIdRuns(parts[3], c.redo) && parseIdRuns(parts[4], c.interrupted);
 }
@@ -265,6 +278,38 @@ std::string checkpointLine(const Checkpoint& c)
         {"K", std::to_string(c.nextId), idRuns(c.undo), idRuns(c.redo), idRuns(c.interrupted)});
 }
 
+std::string deltaCheckpointLine(const Checkpoint& now, const Checkpoint& before,
+                                std::int64_t previous)
+{
+    const auto kept = [](const std::vector<std::uint64_t>& a, const std::vector<std::uint64_t>& b) {
+        return static_cast<std::size_t>(
+            std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
+    };
+    const std::size_t undoKept = kept(now.undo, before.undo);
+    const std::size_t redoKept = kept(now.redo, before.redo);
+    const auto tail = [](const std::vector<std::uint64_t>& ids, std::size_t from) {
+        return idRuns(
+            std::vector<std::uint64_t>(ids.begin() + static_cast<std::ptrdiff_t>(from), ids.end()));
+    };
+    return joined({"K", std::to_string(now.nextId), "@" + std::to_string(previous),
+                   std::to_string(undoKept) + ":" + tail(now.undo, undoKept),
+                   std::to_string(redoKept) + ":" + tail(now.redo, redoKept),
+                   idRuns(now.interrupted)});
+}
+
+bool applyDelta(Checkpoint& state, const CheckpointDelta& delta, const Checkpoint& tails)
+{
+    if (delta.undoKept > state.undo.size() || delta.redoKept > state.redo.size())
+        return false;
+    state.nextId = tails.nextId;
+    state.undo.resize(delta.undoKept);
+    state.undo.insert(state.undo.end(), tails.undo.begin(), tails.undo.end());
+    state.redo.resize(delta.redoKept);
+    state.redo.insert(state.redo.end(), tails.redo.begin(), tails.redo.end());
+    state.interrupted = tails.interrupted;
+    return true;
+}
+
 std::string sealed(const std::string& text)
 {
     std::string line = joined({text, crcText(text)});
@@ -306,7 +351,7 @@ Line parseLine(std::string_view text)
         return line;
     if (parts[0] == "B" && parseBegin(parts, line.entry))
         line.kind = Line::Kind::Begin;
-    else if (parts[0] == "K" && parseCheckpoint(parts, line.checkpoint))
+    else if (parts[0] == "K" && parseCheckpoint(parts, line.checkpoint, line.delta))
         line.kind = Line::Kind::Checkpoint;
     else if (parseMark(parts, line.entry))
         line.kind = Line::Kind::Mark;

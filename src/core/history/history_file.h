@@ -52,12 +52,29 @@ struct Checkpoint
     std::vector<std::uint64_t> interrupted; // interrupted steps not yet finished or rolled back
 };
 
+// A checkpoint written as what changed since the one before it (a delta), so that a checkpoint
+// costs what changed rather than the whole stacks: the earlier checkpoint's line (its offset in
+// the file), how many ids of its undo and redo stacks stand as they were, and the ids after
+// them (in Checkpoint::undo and ::redo of the line); the interrupted steps whole.
+struct CheckpointDelta
+{
+    std::int64_t previous = -1; // -1: a whole checkpoint
+    std::size_t undoKept = 0;
+    std::size_t redoKept = 0;
+};
+// The state of the checkpoint a delta follows made the state the delta gives; false (and the
+// state left unusable) when the delta cannot stand on it (it keeps more ids than it holds).
+[[nodiscard]] bool applyDelta(Checkpoint& state, const CheckpointDelta& delta,
+                              const Checkpoint& tails);
+
 // One line of the history file, parsed. Every line ends in the CRC-32 of what stands before it:
 //   B <id> <time> <what> <table> <records> <target> <count> <position>:<before>:<after> ... <crc>
 //   D <id>   done            X <id>   dropped: the image never got it
 //   U <id>   neither the bytes before nor after were in the image when it was settled
 //   I <id> <written> <total>   interrupted: <written> of <total> records held the new bytes
 //   K <next id> <undo> <redo> <interrupted>   a checkpoint: the state after every line before it
+//   K <next id> @<offset> <kept>:<undo> <kept>:<redo> <interrupted>   the same as a delta over
+//                                             the checkpoint line at <offset>
 // Bytes are in hexadecimal, positions in decimal, "-" stands for an empty table or list, a
 // "what" of two words is written with "_" ("roll_back"), and lists of ids as runs ("1-40,42").
 struct Line
@@ -71,7 +88,8 @@ struct Line
     };
     Kind kind = Kind::Damaged;
     Entry entry;                 // Begin; for Mark, the id, the state and the counts
-    Checkpoint checkpoint;       // Checkpoint
+    Checkpoint checkpoint;       // Checkpoint (for a delta: the ids after the kept ones)
+    CheckpointDelta delta;       // Checkpoint: whole, or over an earlier one
     std::uint64_t damagedId = 0; // Damaged: the step it seems to be about, 0 when it names none
 };
 
@@ -79,6 +97,9 @@ struct Line
 [[nodiscard]] std::string beginLine(const Entry& entry);
 [[nodiscard]] std::string markLine(const Entry& entry); // the mark of entry's state
 [[nodiscard]] std::string checkpointLine(const Checkpoint& checkpoint);
+// The checkpoint now as a delta over an earlier one, whose line is at previous.
+[[nodiscard]] std::string deltaCheckpointLine(const Checkpoint& now, const Checkpoint& before,
+                                              std::int64_t previous);
 // The line as it is written: the text, a space, its CRC-32 and a line break.
 [[nodiscard]] std::string sealed(const std::string& text);
 // The step a Begin line is about, read from its start only (no CRC check, no parse of the

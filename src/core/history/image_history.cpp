@@ -25,6 +25,9 @@ bool g_flushing = true;
 
 // A checkpoint after this many steps keeps what an open reads short.
 constexpr int kCheckpointEvery = 200;
+// The most deltas a checkpoint stands on before a whole one is written again, so that an open
+// reads at most this many short lines more.
+constexpr int kLongestCheckpointChain = 128;
 
 void stopHere(StopPoint point)
 {
@@ -362,8 +365,13 @@ void ImageHistory::load(RomFile&, std::vector<std::string>& notices)
         if (text.starts_with("K ")) {
             Line line = parseLine(text);
             if (line.kind == Line::Kind::Checkpoint) {
-                m_state = std::move(line.checkpoint);
-                break;
+                // A delta that cannot be followed back is passed over: the lines before it
+                // give the same state.
+                if (auto found = resolveCheckpoint(reader, std::move(line), start, text.size())) {
+                    m_state = found->state;
+                    m_lastCheckpoint = std::move(*found);
+                    break;
+                }
             }
         }
         tail.push_back(Raw{start, std::move(text)});
@@ -381,6 +389,8 @@ void ImageHistory::load(RomFile&, std::vector<std::string>& notices)
             ++m_sinceCheckpoint;
             m_cache[line.entry.id] = std::move(line.entry);
             ok = true;
+        } else if (line.kind == Line::Kind::Checkpoint) {
+            ok = true; // a checkpoint passed over: its lines give what it says
         } else if (line.kind == Line::Kind::Mark) {
             const auto it = m_cache.find(line.entry.id);
             if (it != m_cache.end() && it->second.state == Entry::State::Started) {
@@ -496,6 +506,7 @@ void ImageHistory::load(RomFile&, std::vector<std::string>& notices)
 
 RomStatus ImageHistory::openForAppend()
 {
+    m_lastCheckpoint = {}; // a file made afresh holds no checkpoint yet
     // Made at the first write; never through a link.
     m_descriptor =
         ::open(m_path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
@@ -552,10 +563,77 @@ void ImageHistory::maybeCheckpoint()
         if (e.state == Entry::State::Started)
             return; // everything before a checkpoint is settled
     }
-    if (append(checkpointLine(m_state)).ok()) {
+    // A delta over the last checkpoint while what the deltas since the last whole one take
+    // stays under a few times what a whole one takes: the checkpoints then grow with what
+    // changed, not with the stacks, and the whole ones cost at most a quarter of the deltas.
+    const std::string whole = checkpointLine(m_state);
+    std::string text = whole;
+    bool delta = false;
+    const std::int64_t at = m_descriptor >= 0 ? LineReader(m_descriptor).size() : -1;
+    if (m_lastCheckpoint.offset >= 0 && at > m_lastCheckpoint.offset &&
+        m_lastCheckpoint.chain < kLongestCheckpointChain) {
+        std::string over =
+            deltaCheckpointLine(m_state, m_lastCheckpoint.state, m_lastCheckpoint.offset);
+        if (m_lastCheckpoint.deltaBytes + over.size() < 4 * m_lastCheckpoint.wholeSize) {
+            text = std::move(over);
+            delta = true;
+        }
+    }
+    if (append(text).ok()) {
         m_sinceCheckpoint = 0;
         m_cache.clear(); // what is before a checkpoint is read from the file when wanted
+        if (at < 0) {
+            m_lastCheckpoint = {};
+        } else if (delta) {
+            m_lastCheckpoint.state = m_state;
+            m_lastCheckpoint.offset = at;
+            m_lastCheckpoint.deltaBytes += text.size();
+            ++m_lastCheckpoint.chain;
+        } else {
+            m_lastCheckpoint = LastCheckpoint{m_state, at, text.size(), 0, 0};
+        }
     }
+}
+
+std::optional<ImageHistory::LastCheckpoint>
+ImageHistory::resolveCheckpoint(const LineReader& reader, Line line, std::int64_t offset,
+                                std::size_t size) const
+{
+    // The deltas back to a whole checkpoint, each before the one that names it.
+    std::vector<std::pair<Line, std::size_t>> deltas;
+    std::int64_t at = offset;
+    while (line.delta.previous >= 0) {
+        if (static_cast<int>(deltas.size()) >= kLongestCheckpointChain || line.delta.previous >= at)
+            return std::nullopt;
+        const std::int64_t previous = line.delta.previous;
+        deltas.emplace_back(std::move(line), size);
+        // The line at previous, read a little at a time: a delta is short.
+        std::string text;
+        const std::int64_t end = reader.size();
+        for (std::int64_t length = 512;; length *= 2) {
+            if (!reader.read(previous, std::min(previous + length, end), text))
+                return std::nullopt;
+            if (const auto newline = text.find('\n'); newline != std::string::npos) {
+                text.resize(newline);
+                break;
+            }
+            if (previous + length >= end || length > kLongestLine)
+                return std::nullopt;
+        }
+        line = parseLine(text);
+        if (line.kind != Line::Kind::Checkpoint)
+            return std::nullopt;
+        at = previous;
+        size = text.size();
+    }
+    LastCheckpoint found{std::move(line.checkpoint), offset, size, 0, 0};
+    for (auto it = deltas.rbegin(); it != deltas.rend(); ++it) {
+        if (!applyDelta(found.state, it->first.delta, it->first.checkpoint))
+            return std::nullopt;
+        found.deltaBytes += it->second;
+        ++found.chain;
+    }
+    return found;
 }
 
 RomStatus ImageHistory::writeEntry(RomFile& rom, Entry entry)

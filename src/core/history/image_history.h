@@ -157,6 +157,23 @@ private:
     bool m_canAppend = false;
     Checkpoint m_state;        // the stacks and the next id, as of every line read or written
     int m_sinceCheckpoint = 0; // steps written after the last checkpoint
+    // The last checkpoint of the file, which the next one may be written as a delta over: its
+    // state, its line's offset (-1: none known), the size of the whole checkpoint its chain of
+    // deltas stands on, what those deltas took, and how many there are.
+    struct LastCheckpoint
+    {
+        Checkpoint state;
+        std::int64_t offset = -1;
+        std::size_t wholeSize = 0;
+        std::size_t deltaBytes = 0;
+        int chain = 0;
+    };
+    LastCheckpoint m_lastCheckpoint;
+    // The checkpoint a line at offset gives, its deltas followed back to a whole one; none when
+    // a line of the chain is missing, damaged or does not fit.
+    [[nodiscard]] std::optional<LastCheckpoint> resolveCheckpoint(const LineReader& reader,
+                                                                  Line line, std::int64_t offset,
+                                                                  std::size_t size) const;
     // Entries read so far: those after the last checkpoint, and any looked up since.
     mutable std::map<std::uint64_t, Entry> m_cache;
     std::optional<Recovery> m_recovery;

@@ -455,6 +455,24 @@ TEST(ImageHistory, RevertEqualsUndoingEveryStepOneAtATime)
 // Applies, undos and redos in random order, with the history opened again now and then: the
 // steps Undo and Redo would take are the same after every open, whatever checkpoints lie
 // between, and the image goes back to where it started.
+// The history's lines of one kind ("K " for the checkpoints), with their offsets.
+std::vector<std::pair<std::int64_t, std::string>> linesOf(const std::string& path,
+                                                          std::string_view kind)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::pair<std::int64_t, std::string>> lines;
+    std::string line;
+    std::int64_t at = 0;
+    while (std::getline(in, line)) {
+        if (line.starts_with(kind))
+            lines.emplace_back(at, line);
+        at += static_cast<std::int64_t>(line.size()) + 1;
+    }
+    return lines;
+}
+
+// Through checkpoints whole and as deltas over the one before (their chains followed back at
+// each open), the stacks stand as they were written.
 TEST(ImageHistory, TheStacksSurviveCheckpointsAndOpens)
 {
     setFlushing(false);
@@ -462,7 +480,7 @@ TEST(ImageHistory, TheStacksSurviveCheckpointsAndOpens)
     const std::vector<Byte> original = image.bytes();
     auto o = std::make_unique<Opened>(openWithHistory(image));
     std::mt19937 random(11);
-    for (int i = 0; i < 900; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         const unsigned choice = random() % 10;
         if (choice < 2 && o->history->undoable()) {
             ASSERT_TRUE(o->history->undo(*o->rom).ok()) << i;
@@ -484,8 +502,72 @@ TEST(ImageHistory, TheStacksSurviveCheckpointsAndOpens)
             EXPECT_EQ(ids(*o), before) << i;
         }
     }
+    // Both kinds were written, each delta naming an earlier checkpoint's line.
+    const auto checkpoints = linesOf(ImageHistory::historyPath(image.path()), "K ");
+    ASSERT_GE(checkpoints.size(), 10u);
+    std::size_t deltas = 0;
+    for (const auto& [at, text] : checkpoints) {
+        const auto mark = text.find(" @");
+        if (mark == std::string::npos)
+            continue;
+        ++deltas;
+        const std::int64_t previous = std::stoll(text.substr(mark + 2));
+        EXPECT_TRUE(std::any_of(checkpoints.begin(), checkpoints.end(), [&](const auto& c) {
+            return c.first == previous;
+        })) << text;
+        EXPECT_LT(previous, at);
+    }
+    EXPECT_GE(deltas, 5u);
+    EXPECT_LT(deltas, checkpoints.size());
     while (o->history->undoable())
         ASSERT_TRUE(o->history->undo(*o->rom).ok());
+    EXPECT_TRUE(image.bytes() == original);
+    setFlushing(true);
+}
+
+// A checkpoint whose chain cannot be followed back (a line of it damaged) is passed over: the
+// lines before it give the same stacks, and only the damaged line is set aside.
+TEST(ImageHistory, ADeltaCheckpointOverADamagedOneIsPassedOver)
+{
+    setFlushing(false);
+    TestImage image;
+    const std::vector<Byte> original = image.bytes();
+    std::pair<std::uint64_t, std::uint64_t> before;
+    {
+        Opened o = openWithHistory(image);
+        std::mt19937 random(5);
+        for (int i = 0; i < 1500; ++i) {
+            const unsigned choice = random() % 10;
+            if (choice < 3 && o.history->undoable())
+                ASSERT_TRUE(o.history->undo(*o.rom).ok());
+            else if (choice < 4 && o.history->redoable())
+                ASSERT_TRUE(o.history->redo(*o.rom).ok());
+            else
+                ASSERT_TRUE(
+                    o.rom->commit(hpWrite(static_cast<Byte>(i), static_cast<Byte>(i >> 8))).ok());
+        }
+        before = {o.history->undoable()->id, o.history->redoable() ? o.history->redoable()->id : 0};
+    }
+    const std::string path = ImageHistory::historyPath(image.path());
+    const auto checkpoints = linesOf(path, "K ");
+    // The whole checkpoint the last delta stands on, damaged in its middle.
+    auto whole = checkpoints.rbegin();
+    while (whole != checkpoints.rend() && whole->second.find(" @") != std::string::npos)
+        ++whole;
+    ASSERT_NE(whole, checkpoints.rend());
+    ASSERT_NE(checkpoints.back().second.find(" @"), std::string::npos);
+    {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(whole->first + 4);
+        file.put('9' == whole->second[4] ? '8' : '9');
+    }
+    Opened o = openWithHistory(image);
+    ASSERT_EQ(o.notices.size(), 1u);
+    EXPECT_NE(o.notices.front().find("1 damaged line"), std::string::npos) << o.notices.front();
+    EXPECT_EQ(o.history->undoable()->id, before.first);
+    EXPECT_EQ(o.history->redoable() ? o.history->redoable()->id : 0, before.second);
+    while (o.history->undoable())
+        ASSERT_TRUE(o.history->undo(*o.rom).ok());
     EXPECT_TRUE(image.bytes() == original);
     setFlushing(true);
 }
