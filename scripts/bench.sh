@@ -8,7 +8,8 @@ source scripts/setup.sh
 build=build/bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTERVIK_BUILD_TESTS=OFF \
   -DTERVIK_BUILD_BENCHMARKS=ON >/dev/null
-cmake --build "$build" --target tervik_bench tervik_core_bench tervik-cli tervik-sample
+cmake --build "$build" --target tervik_bench tervik_core_bench tervik-cli tervik-sample tervik \
+  tervik_start_bench tervik_bare_window
 "$build/bench/tervik_core_bench" "$@"
 QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$PWD/$build/xdg-runtime" \
   "$build/bench/tervik_bench" "$@"
@@ -37,3 +38,7 @@ cp "$work/reference.smc" "$work/long.smc"
 "$build/bench/tervik_core_bench" --write-history "$work/long.smc" 100000
 echo "tervik-cli history | head, 100,000 steps: $(median_ms sh -c "\"$build/tervik-cli\" history \"$work/long.smc\" | head")"
 echo "tervik-cli undo, 100,000 steps: $(median_ms "$build/tervik-cli" undo "$work/long.smc")"
+
+# The cold start, against a bare Qt window with a menu and a tree built alike.
+XDG_RUNTIME_DIR="$work" XDG_CONFIG_HOME="$work/config" \
+  "$build/bench/tervik_start_bench" "$build/tervik" "$build/bench/tervik_bare_window" "$work/reference.smc"

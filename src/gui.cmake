@@ -8,6 +8,8 @@ add_library(tervik_gui STATIC
     src/session/image_events.h
     src/session/program_settings.h
     src/session/program_settings.cpp
+    src/session/settings_store.h
+    src/session/settings_store.cpp
     # The questions put to the user; the tests put a fake in their place.
     src/prompts/user_prompts.h
     src/prompts/user_prompts.cpp

@@ -7,6 +7,7 @@
 #include "desktop/window_places.h"
 #include "prompts/user_prompts.h"
 #include "session/image_events.h"
+#include "session/settings_store.h"
 
 #include <QAction>
 #include <QFile>
@@ -87,7 +88,8 @@ bool ImageLife::openRomFile(const std::string& filePath)
     addRecent(filePath);
     m_context.prompts.setStartFolder(QFileInfo(path).absolutePath());
     // The Open ROM dialog starts there after a restart too.
-    QSettings().setValue(QStringLiteral("desktop/lastFolder"), QFileInfo(path).absolutePath());
+    settings::store().setValue(QStringLiteral("desktop/lastFolder"),
+                               QFileInfo(path).absolutePath());
     if (recovered)
         session.afterStep(recovered, true);
     return true;
@@ -207,7 +209,8 @@ void ImageLife::closeImage()
 
 void ImageLife::restoreStartFolder()
 {
-    if (const QString folder = QSettings().value(QStringLiteral("desktop/lastFolder")).toString();
+    if (const QString folder =
+            settings::store().value(QStringLiteral("desktop/lastFolder")).toString();
         !folder.isEmpty() && QFileInfo(folder).isDir())
         m_context.prompts.setStartFolder(folder);
 }
@@ -215,7 +218,7 @@ void ImageLife::restoreStartFolder()
 QList<QByteArray> ImageLife::recentImages()
 {
     QList<QByteArray> list;
-    for (const QVariant& v : QSettings().value(QStringLiteral("recentImages")).toList())
+    for (const QVariant& v : settings::store().value(QStringLiteral("recentImages")).toList())
         list.append(v.toByteArray());
     return list;
 }
@@ -234,7 +237,7 @@ void ImageLife::addRecent(const std::string& path)
     QVariantList values;
     for (const QByteArray& e : list)
         values.append(e);
-    QSettings().setValue(QStringLiteral("recentImages"), values);
+    settings::store().setValue(QStringLiteral("recentImages"), values);
     rebuildRecentMenu();
 }
 
@@ -262,7 +265,7 @@ void ImageLife::rebuildRecentMenu()
     clear->setObjectName(QStringLiteral("mnuClearRecent"));
     clear->setEnabled(!list.isEmpty());
     connect(clear, &QAction::triggered, this, [this] {
-        QSettings().remove(QStringLiteral("recentImages"));
+        settings::store().remove(QStringLiteral("recentImages"));
         rebuildRecentMenu();
     });
 }
@@ -305,8 +308,9 @@ void ImageLife::showTree()
     tree->setImageDescription(
         rom.layout() == ImageLayout::NoCopierHeader ? tr("%1 (no copier header)").arg(name) : name);
     connect(tree, &frmMain::editorRequested, &m_context.editors, &EditorWindows::openEditor);
-    const QSize size =
-        QSettings().value(QStringLiteral("windows/frmMain/size"), frmMain::kWindowSize).toSize();
+    const QSize size = settings::store()
+                           .value(QStringLiteral("windows/frmMain/size"), frmMain::kWindowSize)
+                           .toSize();
     m_tree = m_context.places.host(tree, size.isValid() ? size : frmMain::kWindowSize,
                                    WindowBorder::Sizable, QPoint(0, 0));
     m_context.places.setTree(m_tree);

@@ -1,5 +1,6 @@
 #include "desktop/window_places.h"
 
+#include "session/settings_store.h"
 #include "widgets/used_by_panel.h"
 
 #include <QAction>
@@ -68,7 +69,8 @@ QPoint WindowPlaces::editorPosition(const QWidget* window, int openCount) const
     const int left = isShown(m_tree.data()) ? m_tree->frameGeometry().right() + 4 : 0;
     QPoint position(left + kCascadeStep * openCount, kCascadeStep * openCount);
     // Where the user left it last, when that is still inside the desktop.
-    const QVariant saved = QSettings().value(QStringLiteral("windows/") + window->objectName());
+    const QVariant saved =
+        settings::store().value(QStringLiteral("windows/") + window->objectName());
     if (saved.canConvert<QPoint>() &&
         m_area.viewport()->rect().adjusted(0, 0, -24, -24).contains(saved.toPoint()))
         position = saved.toPoint();
@@ -109,20 +111,21 @@ void WindowPlaces::rememberPosition(QMdiSubWindow* sub)
         return;
     if (sub == m_tree.data()) {
         // The tree window keeps its place at the top left, and its size.
-        QSettings().setValue(QStringLiteral("windows/frmMain/size"), sub->size());
+        settings::store().setValue(QStringLiteral("windows/frmMain/size"), sub->size());
         return;
     }
-    QSettings().setValue(QStringLiteral("windows/") + sub->widget()->objectName(), sub->pos());
+    settings::store().setValue(QStringLiteral("windows/") + sub->widget()->objectName(),
+                               sub->pos());
 }
 
 void WindowPlaces::restoreFrame(QMainWindow& frame)
 {
-    const QSettings settings;
-    const QRect saved = settings.value(QStringLiteral("desktop/geometry")).toRect();
+    const QSettings& stored = settings::store();
+    const QRect saved = stored.value(QStringLiteral("desktop/geometry")).toRect();
     // A position off every screen (a screen unplugged since) is ignored.
     if (saved.isValid() && QGuiApplication::screenAt(saved.center())) {
         frame.setGeometry(saved);
-        if (settings.value(QStringLiteral("desktop/maximized"), true).toBool())
+        if (stored.value(QStringLiteral("desktop/maximized"), true).toBool())
             frame.showMaximized();
         else
             frame.show();
@@ -136,9 +139,9 @@ void WindowPlaces::restoreFrame(QMainWindow& frame)
 
 void WindowPlaces::rememberFrame(const QMainWindow& frame)
 {
-    QSettings settings;
-    settings.setValue(QStringLiteral("desktop/maximized"), frame.isMaximized());
-    settings.setValue(QStringLiteral("desktop/geometry"), frame.normalGeometry());
+    QSettings& stored = settings::store();
+    stored.setValue(QStringLiteral("desktop/maximized"), frame.isMaximized());
+    stored.setValue(QStringLiteral("desktop/geometry"), frame.normalGeometry());
 }
 
 void WindowPlaces::attachWindowMenu(QMenu* menu)

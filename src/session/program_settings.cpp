@@ -1,5 +1,7 @@
 #include "session/program_settings.h"
 
+#include "session/settings_store.h"
+
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -12,9 +14,9 @@ const QString kCleanImageKey = QStringLiteral("patch/cleanImage");
 
 QString emulatorCommand()
 {
-    const QSettings settings;
-    if (settings.contains(kEmulatorKey))
-        return settings.value(kEmulatorKey).toString();
+    const QSettings& stored = settings::store();
+    if (stored.contains(kEmulatorKey))
+        return stored.value(kEmulatorKey).toString();
     for (const char* program : {"mednafen", "snes9x-gtk", "bsnes"}) {
         if (!QStandardPaths::findExecutable(QLatin1String(program)).isEmpty())
             return QLatin1String(program) + QStringLiteral(" %f");
@@ -24,17 +26,17 @@ QString emulatorCommand()
 
 void setEmulatorCommand(const QString& command)
 {
-    QSettings().setValue(kEmulatorKey, command);
+    settings::store().setValue(kEmulatorKey, command);
 }
 
 QString cleanImage()
 {
-    return QSettings().value(kCleanImageKey).toString();
+    return settings::store().value(kCleanImageKey).toString();
 }
 
 void setCleanImage(const QString& path)
 {
-    QSettings().setValue(kCleanImageKey, path);
+    settings::store().setValue(kCleanImageKey, path);
 }
 
 } // namespace tervik::programSettings

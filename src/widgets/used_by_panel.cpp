@@ -4,6 +4,7 @@
 #include "core/history/step_words.h"
 #include "core/links/link_index.h"
 #include "session/image_events.h"
+#include "session/settings_store.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -47,11 +48,11 @@ UsedByPanel::UsedByPanel(RomFile& rom, ImageEvents& events, QWidget* parent)
     m_button->setObjectName(QStringLiteral("cmdUsedBy"));
     m_button->setCheckable(true);
     m_button->setToolTip(tr("Show or hide every place that uses this record"));
-    const bool shown = QSettings().value(QStringLiteral("usedBy/shown"), false).toBool();
+    const bool shown = settings::store().value(QStringLiteral("usedBy/shown"), false).toBool();
     m_button->setChecked(shown);
     setVisible(shown);
     connect(m_button, &QPushButton::toggled, this, [this](bool on) {
-        QSettings().setValue(QStringLiteral("usedBy/shown"), on);
+        settings::store().setValue(QStringLiteral("usedBy/shown"), on);
         // The window grows or shrinks by the panel, so that its controls keep their room.
         QWidget* window = parentWidget();
         auto* sub = window ? qobject_cast<QMdiSubWindow*>(window->parentWidget()) : nullptr;

@@ -3,6 +3,7 @@
 #include "core/sample/sample_image.h"
 #include "desktop/frm_desktop.h"
 #include "desktop/frm_main.h"
+#include "session/settings_store.h"
 #include "window_test.h"
 
 #include <QAbstractItemView>
@@ -11,6 +12,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -35,6 +37,7 @@ class tst_DesktopProgram : public QObject
     Q_OBJECT
 
 private slots:
+    void settingsWaitWhileHeld();
     void recentImagesKeepTheLastEightMostRecentFirst();
     void aMissingRecentImageIsGreyedOut();
     void aNameInAnyByteEncodingOpens();
@@ -627,6 +630,37 @@ void tst_DesktopProgram::quittingWhileAQuestionIsOpenNeverCrashes()
     QVERIFY(!f.desktop->isImageOpen());
     // The preview was answered No: nothing was written.
     QVERIFY(target.bytes() == clean.bytes());
+}
+
+// While the program starts, what it sets is held back from the settings file (an image opened
+// goes into the recent images in memory only); released, it reaches the file.
+void tst_DesktopProgram::settingsWaitWhileHeld()
+{
+    QSettings& stored = settings::store();
+    stored.sync();
+    const QString file = stored.fileName();
+    const auto onDisk = [&file] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    TestImage image;
+    const QByteArray folder = QFileInfo(qPath(image)).dir().dirName().toUtf8();
+    settings::holdWrites();
+    {
+        DesktopFixture f;
+        f.openThroughMenu(qPath(image));
+        QVERIFY(f.desktop->isImageOpen());
+        QTest::qWait(50); // the event loop runs: nothing is written all the same
+        QVERIFY(stored.value(QStringLiteral("recentImages"))
+                    .toStringList()
+                    .join(QLatin1Char(' '))
+                    .contains(QString::fromUtf8(folder)));
+        QVERIFY(!onDisk().contains(folder));
+    }
+    QVERIFY(!onDisk().contains(folder));
+    settings::releaseWrites();
+    QVERIFY(!settings::writesHeld());
+    QTRY_VERIFY(onDisk().contains(folder));
 }
 
 QTEST_MAIN(tst_DesktopProgram)
