@@ -4,6 +4,7 @@
 #include "core/image/rom_file.h"
 #include "core/links/link_index.h"
 #include "core/sample/sample_image.h"
+#include "desktop/frm_desktop.h"
 #include "editors/encounters/frm_battle_group.h"
 #include "editors/encounters/frm_encounter_map.h"
 #include "editors/enemies/frm_enemies.h"
@@ -16,6 +17,7 @@
 #include "windows/history/frm_history.h"
 #include "windows/table/frm_table.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -27,6 +29,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -321,6 +324,205 @@ void BM_HistoryWindowWithLongHistory(benchmark::State& state)
     std::filesystem::remove(history::ImageHistory::historyPath(path));
 }
 
+// A history of 100 whole-table steps (each an import of every enemy's HP and offense) and then
+// one-field applies: the History window on it shown; a one-field apply with the window open,
+// against the same apply with it closed; and reverts of 1,000 steps, one after another.
+struct WholeTableHistory
+{
+    std::string path;
+    std::unique_ptr<RomFile> rom;
+    std::unique_ptr<history::ImageHistory> steps;
+
+    explicit WholeTableHistory(int applies)
+    {
+        path = (std::filesystem::temp_directory_path() / "tervik-bench-whole-table.smc").string();
+        const std::vector<Byte> contents = sample::buildSampleImage();
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(contents.data()),
+                   static_cast<std::streamsize>(contents.size()));
+        std::filesystem::remove(history::ImageHistory::historyPath(path));
+        rom = std::move(RomFile::open(path).file);
+        std::vector<std::string> notices;
+        steps = history::ImageHistory::open(*rom, notices);
+        rom->setJournal(steps.get());
+        history::setFlushing(false);
+        for (int i = 0; i < 100; ++i) {
+            WriteSet set;
+            set.what = "import";
+            set.table = "enemies";
+            for (int e = 0; e < 230; ++e) {
+                set.records.push_back(e + 1);
+                set.writes.push_back(PendingWrite{RomPosition(1415144 + 94 * e + 33),
+                                                  {static_cast<Byte>(i + e), 1}});
+                set.writes.push_back(
+                    PendingWrite{RomPosition(1415144 + 94 * e + 41), {static_cast<Byte>(i)}});
+            }
+            (void)rom->commit(set);
+        }
+        for (int i = 0; i < applies; ++i)
+            (void)rom->commit(oneField(i));
+        history::setFlushing(true);
+    }
+    ~WholeTableHistory()
+    {
+        rom->setJournal(nullptr);
+        steps.reset();
+        rom.reset();
+        std::filesystem::remove(path);
+        std::filesystem::remove(history::ImageHistory::historyPath(path));
+    }
+    static WriteSet oneField(int i)
+    {
+        WriteSet set;
+        set.table = "enemies";
+        const int e = i % 230;
+        set.records = {e + 1};
+        set.writes.push_back(
+            PendingWrite{RomPosition(1415144 + 94 * e + 35), {static_cast<Byte>(i), 2}});
+        return set;
+    }
+};
+
+void BM_HistoryWindowWholeTableShow(benchmark::State& state)
+{
+    WholeTableHistory h(0);
+    for (auto _ : state) {
+        frmHistory window(*h.rom, *h.steps);
+        window.show();
+        QApplication::processEvents();
+    }
+}
+
+// An apply with the History window open: the step written, the window told (as the desktop
+// tells it), and painted; the same apply with the window closed beside it.
+void BM_HistoryWindowApplyWhileOpen(benchmark::State& state)
+{
+    WholeTableHistory h(0);
+    frmHistory window(*h.rom, *h.steps);
+    window.show();
+    QApplication::processEvents();
+    int i = 0;
+    for (auto _ : state) {
+        (void)h.rom->commit(WholeTableHistory::oneField(i++));
+        window.stepsWritten();
+        QApplication::processEvents();
+    }
+    window.close();
+    const auto started = std::chrono::steady_clock::now();
+    for (int k = 0; k < 100; ++k)
+        (void)h.rom->commit(WholeTableHistory::oneField(i++));
+    state.counters["closed_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+            .count() /
+        100;
+}
+
+// Twelve reverts of 1,000 steps each in a row, with the window open: the slowest of them.
+void BM_HistoryWindowReverts(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        WholeTableHistory h(12000);
+        frmHistory window(*h.rom, *h.steps);
+        window.show();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        double slowest = 0;
+        double first = 0;
+        double core = 0;
+        for (int r = 0; r < 12; ++r) {
+            const auto started = std::chrono::steady_clock::now();
+            // The step 1,000 back on the undo stack, and every later one.
+            const std::uint64_t id = h.steps->undoable()->id - 1000;
+            const auto reverting = std::chrono::steady_clock::now();
+            if (!h.steps->revertTo(*h.rom, id).ok())
+                state.SkipWithError("a revert was refused");
+            core = std::max(core, std::chrono::duration<double, std::milli>(
+                                      std::chrono::steady_clock::now() - reverting)
+                                      .count());
+            window.stepsWritten();
+            QApplication::processEvents();
+            const double ms = std::chrono::duration<double, std::milli>(
+                                  std::chrono::steady_clock::now() - started)
+                                  .count();
+            slowest = std::max(slowest, ms);
+            if (r == 0)
+                first = ms;
+        }
+        state.counters["first_ms"] = first;
+        state.counters["slowest_ms"] = slowest;
+        state.counters["slowest_revert_alone_ms"] = core;
+    }
+}
+
+// An apply in the enemy editor as the program makes it: in the desktop, a field changed, Apply,
+// the step written, the links kept current, every window told and painted; with the History
+// window closed and open. Beside it the core's share: the same step committed alone.
+void BM_DesktopEnemyApply(benchmark::State& state, bool historyOpen)
+{
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "tervik-bench-desktop.smc").string();
+    const std::vector<Byte> contents = sample::buildSampleImage();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(contents.data()),
+               static_cast<std::streamsize>(contents.size()));
+    std::filesystem::remove(history::ImageHistory::historyPath(path));
+    {
+        QuietPrompts prompts;
+        frmDesktop desktop(prompts);
+        desktop.show();
+        (void)desktop.openRomFile(path);
+        desktop.openEditor(QStringLiteral("root|enemies"));
+        QWidget* enemies = desktop.editorWindow(QStringLiteral("root|enemies"));
+        if (historyOpen)
+            desktop.findChild<QAction*>(QStringLiteral("mnuHistory"))->trigger();
+        QApplication::processEvents();
+        auto* hp = enemies->findChild<QLineEdit*>(QStringLiteral("txtHP"));
+        auto* apply = enemies->findChild<QPushButton*>(QStringLiteral("cmdApply"));
+        int value = 100;
+        double applying = 0;
+        double painting = 0;
+        for (auto _ : state) {
+            hp->setText(QString::number(++value % 60000));
+            const auto started = std::chrono::steady_clock::now();
+            apply->click();
+            const auto applied = std::chrono::steady_clock::now();
+            QApplication::processEvents();
+            applying += std::chrono::duration<double, std::milli>(applied - started).count();
+            painting += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                                  applied)
+                            .count();
+        }
+        // The apply until the editor has the control back, and the paint after it.
+        const auto runs =
+            static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+        state.counters["apply_ms"] = applying / runs;
+        state.counters["paint_ms"] = painting / runs;
+    }
+    // The core's share: a two-byte step through the history, three flushes included.
+    auto rom = std::move(RomFile::open(path).file);
+    std::vector<std::string> notices;
+    auto steps = history::ImageHistory::open(*rom, notices);
+    rom->setJournal(steps.get());
+    const auto started = std::chrono::steady_clock::now();
+    for (int k = 0; k < 200; ++k) {
+        WriteSet set;
+        set.table = "enemies";
+        set.records = {1};
+        set.writes.push_back(PendingWrite{RomPosition(1415144 + 33), {static_cast<Byte>(k), 3}});
+        (void)rom->commit(set);
+    }
+    state.counters["core_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+            .count() /
+        200;
+    rom->setJournal(nullptr);
+    steps.reset();
+    rom.reset();
+    std::filesystem::remove(path);
+    std::filesystem::remove(history::ImageHistory::historyPath(path));
+}
+
 // The Changes window against a reference with 500 differing fields: the reference image read,
 // both compared and the list filled.
 void BM_ChangesWindowWith500Differences(benchmark::State& state)
@@ -444,6 +646,14 @@ BENCHMARK(BM_HistoryWindowWithLongHistory)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+BENCHMARK(BM_HistoryWindowWholeTableShow)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_HistoryWindowApplyWhileOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DesktopEnemyApply, history_closed, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DesktopEnemyApply, history_open, true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryWindowReverts)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ChangesWindowWith500Differences)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)

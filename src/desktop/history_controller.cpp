@@ -28,7 +28,7 @@ HistoryController::HistoryController(DesktopContext& context, QAction* undo, QAc
     connect(&session, &DesktopSession::stateChanged, this, &HistoryController::updateEditMenu);
     connect(&session, &DesktopSession::stepWritten, this, [this] {
         if (auto* window = qobject_cast<frmHistory*>(historyWindow()))
-            window->refresh();
+            window->stepsWritten();
     });
     connect(&session, &DesktopSession::historyClosing, this,
             [this] { delete m_historyWindow.data(); });

@@ -246,7 +246,28 @@ tables::NameLists currentNames(const RomFile& rom)
 
 RomStatus HistoryView::read(RomPosition first, std::span<Byte> bytes) const
 {
-    const RomStatus status = m_rom.read(first, bytes);
+    constexpr std::int32_t kBlock = 16 * 1024;
+    RomStatus status = RomStatus::success();
+    const std::int32_t start = first.value();
+    const auto length = static_cast<std::int32_t>(bytes.size());
+    bool cached = start >= 0 && length > 0 && length <= 4 * kBlock;
+    for (std::int32_t block = start / kBlock; cached && block * kBlock < start + length; ++block) {
+        auto it = m_blocks.find(block);
+        if (it == m_blocks.end()) {
+            std::vector<Byte> bytesOfBlock(static_cast<std::size_t>(kBlock));
+            if (!m_rom.read(RomPosition(block * kBlock), bytesOfBlock).ok()) {
+                cached = false; // the end of the file: read as asked
+                break;
+            }
+            it = m_blocks.emplace(block, std::move(bytesOfBlock)).first;
+        }
+        const std::int32_t from = std::max(start, block * kBlock);
+        const std::int32_t to = std::min(start + length, (block + 1) * kBlock);
+        std::copy(it->second.begin() + (from - block * kBlock),
+                  it->second.begin() + (to - block * kBlock), bytes.begin() + (from - start));
+    }
+    if (!cached)
+        status = m_rom.read(first, bytes);
     const RomPosition end = first + static_cast<std::int32_t>(bytes.size());
     for (auto it = m_before.lower_bound(first.value());
          it != m_before.end() && it->first < end.value(); ++it)
@@ -266,6 +287,14 @@ void HistoryView::stepBack(const Entry& entry)
     for (const Span& s : entry.spans) {
         for (std::size_t k = 0; k < s.before.size(); ++k)
             m_before[s.position.value() + static_cast<std::int32_t>(k)] = s.before[k];
+    }
+}
+
+void HistoryView::stepUnder(const Entry& newer)
+{
+    for (const Span& s : newer.spans) {
+        for (std::size_t k = 0; k < s.before.size(); ++k)
+            m_before.emplace(s.position.value() + static_cast<std::int32_t>(k), s.before[k]);
     }
 }
 

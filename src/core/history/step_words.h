@@ -43,10 +43,18 @@ public:
     void overlay(std::vector<Byte>& game) const;
     // The view moves to just before this step (the next older one to describe).
     void stepBack(const Entry& entry);
+    // A step written after every step the view went back over: where none of those touched a
+    // byte, the view reads this step's byte before it (the view stays where it stood in the
+    // history). Given oldest first.
+    void stepUnder(const Entry& newer);
 
 private:
     const RomFile& m_rom;
     std::map<std::int32_t, Byte> m_before; // position -> its byte before a later step
+    // The image's bytes, a block at a time as they are first read, so that describing many
+    // steps reads each stretch of the file once. A block read after later steps were written
+    // reads their bytes where they wrote, which stepUnder has put under the view already.
+    mutable std::map<std::int32_t, std::vector<Byte>> m_blocks;
 };
 
 // The words of a step: its record bytes before and after it are the view's bytes with the

@@ -11,6 +11,9 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <iterator>
+
 namespace tervik {
 
 namespace {
@@ -39,14 +42,131 @@ void HistoryModel::reload()
     m_rows.clear();
     m_reader = std::make_unique<history::StepReader>(m_history);
     m_view = std::make_unique<history::HistoryView>(m_rom);
+    m_described = 0;
     m_atEnd = false;
     endResetModel();
+}
+
+QString HistoryModel::whatText(const Row& row) const
+{
+    return row.inPlace ? row.what : row.what + tr(" (no longer in the image)");
+}
+
+void HistoryModel::describeUpTo(std::size_t last) const
+{
+    if (last < m_described || last >= m_rows.size())
+        return;
+    const tables::NameLists names = history::currentNames(m_rom);
+    for (; m_described <= last; ++m_described) {
+        Row& row = m_rows[m_described];
+        const history::StepWords words = history::describeStep(*row.step, *m_view, names);
+        m_view->stepBack(*row.step);
+        row.what = text(words.what);
+        if (const std::string state = history::stateText(*row.step); !state.empty())
+            row.what += tr(" (%1)").arg(text(state));
+        row.inPlace = m_history.isInPlace(m_rom, *row.step);
+        row.texts[WhatColumn] = whatText(row);
+        row.texts[TableColumn] = text(words.table);
+        row.texts[RecordColumn] = text(words.records);
+        row.texts[ChangesColumn] = text(words.changes());
+    }
+}
+
+void HistoryModel::update()
+{
+    if (m_rows.empty()) {
+        reload();
+        return;
+    }
+    // The steps newer than the newest row, newest first.
+    const std::uint64_t newest = m_rows.front().step->id;
+    history::StepReader reader(m_history);
+    std::vector<history::Entry> added;
+    history::Entry step;
+    while (reader.next(step) && step.id > newest) {
+        // A step that settles another changes that one's words: everything afresh (rare).
+        if (step.what == "finish" || step.what == "roll back" ||
+            static_cast<int>(added.size()) >= kBatch) {
+            reload();
+            return;
+        }
+        added.push_back(step);
+    }
+    if (added.empty())
+        return;
+    // The new rows' words, each over the image as the steps after it left it.
+    const tables::NameLists names = history::currentNames(m_rom);
+    history::HistoryView fresh(m_rom);
+    std::vector<Row> rows;
+    for (const history::Entry& e : added) {
+        Row row;
+        row.step = std::make_shared<const history::Entry>(e);
+        const history::StepWords words = history::describeStep(e, fresh, names);
+        fresh.stepBack(e);
+        row.what = text(words.what);
+        if (const std::string state = history::stateText(e); !state.empty())
+            row.what += tr(" (%1)").arg(text(state));
+        row.inPlace = m_history.isInPlace(m_rom, e);
+        row.texts[TimeColumn] = text(e.time);
+        row.texts[WhatColumn] = whatText(row);
+        row.texts[TableColumn] = text(words.table);
+        row.texts[RecordColumn] = text(words.records);
+        row.texts[ChangesColumn] = text(words.changes());
+        rows.push_back(std::move(row));
+    }
+    // The view of the rows described so far stands where it stood in the history.
+    if (m_described == 0)
+        m_view = std::make_unique<history::HistoryView>(std::move(fresh));
+    else
+        for (auto it = added.rbegin(); it != added.rend(); ++it)
+            m_view->stepUnder(*it);
+    // Whether the image still holds each described row's bytes changes only where the new steps
+    // wrote.
+    std::vector<std::pair<std::int32_t, std::int32_t>> written;
+    for (const history::Entry& e : added)
+        for (const history::Span& span : e.spans)
+            written.emplace_back(span.position.value(),
+                                 span.position.value() +
+                                     static_cast<std::int32_t>(span.after.size()));
+    std::sort(written.begin(), written.end());
+    const auto overlaps = [&written](const history::Entry& e) {
+        for (const history::Span& span : e.spans) {
+            const std::int32_t first = span.position.value();
+            const std::int32_t end = first + static_cast<std::int32_t>(span.after.size());
+            // The first run that ends after this span starts, if it starts before its end.
+            auto it =
+                std::lower_bound(written.begin(), written.end(), first,
+                                 [](const auto& run, std::int32_t at) { return run.first < at; });
+            if (it != written.begin() && std::prev(it)->second > first)
+                return true;
+            if (it != written.end() && it->first < end)
+                return true;
+        }
+        return false;
+    };
+    for (std::size_t r = 0; r < m_described; ++r) {
+        Row& row = m_rows[r];
+        if (!overlaps(*row.step))
+            continue;
+        const bool inPlace = m_history.isInPlace(m_rom, *row.step);
+        if (inPlace == row.inPlace)
+            continue;
+        row.inPlace = inPlace;
+        row.texts[WhatColumn] = whatText(row);
+        const QModelIndex changed = index(static_cast<int>(r), WhatColumn);
+        emit dataChanged(changed, changed);
+    }
+    beginInsertRows(QModelIndex(), 0, static_cast<int>(rows.size()) - 1);
+    m_rows.insert(m_rows.begin(), std::make_move_iterator(rows.begin()),
+                  std::make_move_iterator(rows.end()));
+    m_described += rows.size();
+    endInsertRows();
 }
 
 int HistoryModel::rowOf(quint64 id) const
 {
     for (std::size_t r = 0; r < m_rows.size(); ++r) {
-        if (m_rows[r].id == id)
+        if (m_rows[r].step->id == id)
             return static_cast<int>(r);
     }
     return -1;
@@ -66,11 +186,14 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const Row& row = m_rows[static_cast<std::size_t>(index.row())];
+    const auto r = static_cast<std::size_t>(index.row());
     if (role == IdRole)
-        return QVariant::fromValue<quint64>(row.id);
-    if (role == Qt::DisplayRole || (role == Qt::ToolTipRole && index.column() == ChangesColumn))
-        return row.texts[index.column()];
+        return QVariant::fromValue<quint64>(m_rows[r].step->id);
+    if (role == Qt::DisplayRole || (role == Qt::ToolTipRole && index.column() == ChangesColumn)) {
+        if (index.column() != TimeColumn)
+            describeUpTo(r);
+        return m_rows[r].texts[index.column()];
+    }
     return {};
 }
 
@@ -103,7 +226,7 @@ void HistoryModel::fetchMore(const QModelIndex& parent)
 {
     if (parent.isValid() || m_atEnd)
         return;
-    const tables::NameLists names = history::currentNames(m_rom);
+    // The steps only: their words come when their rows are first shown.
     std::vector<Row> batch;
     history::Entry step;
     while (static_cast<int>(batch.size()) < kBatch) {
@@ -111,20 +234,10 @@ void HistoryModel::fetchMore(const QModelIndex& parent)
             m_atEnd = true;
             break;
         }
-        const history::StepWords words = history::describeStep(step, *m_view, names);
-        m_view->stepBack(step);
-        QString what = text(words.what);
-        if (const std::string state = history::stateText(step); !state.empty())
-            what += tr(" (%1)").arg(text(state));
-        if (!m_history.isInPlace(m_rom, step))
-            what += tr(" (no longer in the image)");
         Row row;
-        row.id = step.id;
         row.texts[TimeColumn] = text(step.time);
-        row.texts[WhatColumn] = what;
-        row.texts[TableColumn] = text(words.table);
-        row.texts[RecordColumn] = text(words.records);
-        row.texts[ChangesColumn] = text(words.changes());
+        row.step = std::make_shared<const history::Entry>(std::move(step));
+        step = history::Entry();
         batch.push_back(std::move(row));
     }
     if (batch.empty())
@@ -156,6 +269,8 @@ frmHistory::frmHistory(RomFile& rom, history::ImageHistory& history, QWidget* pa
     for (const int column : {HistoryModel::TimeColumn, HistoryModel::WhatColumn,
                              HistoryModel::TableColumn, HistoryModel::RecordColumn})
         header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    // Sized by the rows on show only: a row is described when it is first shown.
+    header->setResizeContentsPrecision(0);
     copyRowsOnCtrlC(m_lstHistory);
     layout->addWidget(m_lstHistory, 1);
     auto* buttons = new QHBoxLayout;
@@ -173,6 +288,14 @@ frmHistory::frmHistory(RomFile& rom, history::ImageHistory& history, QWidget* pa
             emit revertRequested(current.data(IdRole).toULongLong());
     });
     refresh();
+}
+
+void frmHistory::stepsWritten()
+{
+    m_model->update();
+    if (m_model->rowCount() == 0)
+        m_model->fetchMore(QModelIndex());
+    m_cmdRevert->setEnabled(m_lstHistory->currentIndex().isValid());
 }
 
 void frmHistory::refresh()

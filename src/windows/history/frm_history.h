@@ -14,6 +14,7 @@ namespace tervik {
 class RomFile;
 namespace history {
 class ImageHistory;
+struct Entry;
 class StepReader;
 class HistoryView;
 } // namespace history
@@ -44,6 +45,10 @@ public:
 
     // Reads the steps afresh, from the newest.
     void reload();
+    // The steps written since the rows were read put first, each described once; the rows whose
+    // bytes they wrote over say again whether the image still holds them. Everything afresh
+    // after a step that settles another (finish, roll back).
+    void update();
     // The row of the step with this id among the rows read so far; -1 when not read.
     [[nodiscard]] int rowOf(quint64 id) const;
 
@@ -55,19 +60,30 @@ public:
     [[nodiscard]] bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 
+    // How many rows have their words: each row is described once, when it is first shown (the
+    // rows above it first, as each row's words need the image as the newer steps left it).
+    [[nodiscard]] int describedRows() const { return static_cast<int>(m_described); }
+
 private:
     struct Row
     {
-        quint64 id = 0;
+        std::shared_ptr<const history::Entry> step;
+        QString what; // the words of what, without whether the image still holds it
+        bool inPlace = true;
         QString texts[ColumnCount];
     };
+    void describeUpTo(std::size_t row) const;
+    [[nodiscard]] QString whatText(const Row& row) const;
+
     RomFile& m_rom;
     history::ImageHistory& m_history;
     std::unique_ptr<history::StepReader> m_reader;
-    // The image as the next older step left it, so that each row's words are the step's own.
-    std::unique_ptr<history::HistoryView> m_view;
+    // The image as the last row described found it, so that each row's words are the step's
+    // own.
+    mutable std::unique_ptr<history::HistoryView> m_view;
+    mutable std::size_t m_described = 0;
     bool m_atEnd = false;
-    std::vector<Row> m_rows;
+    mutable std::vector<Row> m_rows;
 };
 
 // The History window: every step of the image's history, newest first, each with what it
@@ -84,6 +100,8 @@ public:
 
     // Lists the steps afresh, keeping the chosen one chosen.
     void refresh();
+    // After a step: the new steps put first, nothing else read again.
+    void stepsWritten();
     [[nodiscard]] HistoryModel* model() const { return m_model; }
 
 signals:

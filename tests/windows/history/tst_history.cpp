@@ -37,6 +37,7 @@ private slots:
     void ctrlZInATextBoxUndoesTypingOnly();
     void theStatusBarSaysWhatWasWritten();
     void theHistoryListsEveryStepAndRevertsToBeforeOne();
+    void theOpenHistoryAddsARowAStepAndDescribesRowsWhenShown();
     void undoReloadsTheEditorsThatShowTheRecord();
     void unappliedEditsAreMarked();
     void closingAnEditorAsksAboutEdits_data();
@@ -177,6 +178,92 @@ void tst_History::theHistoryListsEveryStepAndRevertsToBeforeOne()
     QCOMPARE(control<QLineEdit>("txtHP")->text(), QStringLiteral("5")); // the editor reloaded
     action("mnuUndo")->trigger();                                       // the revert is one step
     QCOMPARE(m_image->at(kEnemy1Hp), Byte{7});
+}
+
+// With the window open, each step puts one row first and says again, for the rows whose bytes
+// it wrote, whether the image still holds them: after applies, undos, redos and a revert the
+// rows are what a window opened afresh shows. A row is described only when it is shown.
+void tst_History::theOpenHistoryAddsARowAStepAndDescribesRowsWhenShown()
+{
+    // The oldest steps rename item 1 and change its cost, in the item editor.
+    QWidget* enemies = m_window;
+    m_window = m_desktop->openEditor(QStringLiteral("root|items"));
+    QVERIFY(m_window);
+    setText("txtName", QStringLiteral("Old name"));
+    apply();
+    setText("txtCost", QStringLiteral("12"));
+    apply();
+    m_window = enemies;
+    for (int k = 0; k < 150; ++k) {
+        setText(k % 2 ? "txtHP" : "txtOffense", QString::number(k + 1));
+        apply();
+    }
+    action("mnuHistory")->trigger();
+    auto* window = qobject_cast<frmHistory*>(m_desktop->desktop->historyWindow());
+    QVERIFY(window);
+    QApplication::processEvents();
+    HistoryModel* model = window->model();
+    QVERIFY(model->rowCount() >= 100); // a batch read, or more
+    QVERIFY2(model->describedRows() > 0 && model->describedRows() < 60,
+             qPrintable(QString::number(model->describedRows())));
+    const auto rowsOf = [](const QAbstractItemModel& m) {
+        QStringList rows;
+        for (int r = 0; r < m.rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < m.columnCount(); ++c)
+                cells.append(m.index(r, c).data().toString());
+            rows.append(cells.join(QLatin1Char('|')));
+        }
+        return rows;
+    };
+    const auto sameAsAfresh = [&] {
+        frmHistory afresh(*m_desktop->desktop->romFile(), *m_desktop->desktop->imageHistory());
+        QCOMPARE(rowsOf(*model).mid(0, afresh.model()->rowCount()), rowsOf(*afresh.model()));
+    };
+    // Renames while most rows are not described yet: described later, they still name the
+    // enemy and the item as they were then.
+    setText("txtName", QStringLiteral("Renamed"));
+    apply();
+    QCOMPARE(model->index(0, HistoryModel::RecordColumn).data().toString(),
+             QStringLiteral("1 Renamed"));
+    m_window = m_desktop->desktop->editorWindow(QStringLiteral("root|items"));
+    setText("txtName", QStringLiteral("New name"));
+    apply();
+    m_window = enemies;
+    sameAsAfresh();
+    const int before = model->rowCount();
+    setText("txtHP", QStringLiteral("777"));
+    apply();
+    QCOMPARE(model->rowCount(), before + 1);
+    QCOMPARE(model->index(0, HistoryModel::ChangesColumn).data().toString(),
+             QStringLiteral("hp 150 -> 777"));
+    sameAsAfresh();
+    action("mnuUndo")->trigger();
+    action("mnuUndo")->trigger();
+    QVERIFY(model->index(2, HistoryModel::WhatColumn)
+                .data()
+                .toString()
+                .contains(QStringLiteral("no longer in the image")));
+    sameAsAfresh();
+    action("mnuRedo")->trigger();
+    sameAsAfresh();
+    // A revert of the newest ten steps, from the window.
+    auto* list = child<QTreeView>(window, QStringLiteral("lstHistory"));
+    list->setCurrentIndex(model->index(12, 0));
+    m_desktop->prompts.answerYes = true;
+    QTest::mouseClick(child<QPushButton>(window, QStringLiteral("cmdRevert")), Qt::LeftButton);
+    QVERIFY(m_desktop->prompts.errors.isEmpty());
+    QCOMPARE(model->index(0, HistoryModel::WhatColumn).data().toString(), QStringLiteral("Revert"));
+    sameAsAfresh();
+    // Scrolled to the end, the older rows are read and described as they come into view.
+    list->scrollToBottom();
+    QApplication::processEvents();
+    while (model->canFetchMore(QModelIndex()))
+        model->fetchMore(QModelIndex());
+    sameAsAfresh();
+    // The cost's step names the item by the name it had then.
+    QCOMPARE(model->index(model->rowCount() - 2, HistoryModel::RecordColumn).data().toString(),
+             QStringLiteral("1 Old name"));
 }
 
 void tst_History::undoReloadsTheEditorsThatShowTheRecord()
