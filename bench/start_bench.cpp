@@ -75,6 +75,39 @@ Started startOnce(const std::vector<const char*>& command, int cores)
     return {since("first-paint "), since("image-shown ")};
 }
 
+// Under strace, where it is at hand: the fsync, fdatasync and rename calls a start makes before
+// its first paint; -1 without strace.
+int syncsBeforeFirstPaint(const std::vector<const char*>& command)
+{
+    if (::access("/usr/bin/strace", X_OK) != 0)
+        return -1;
+    char trace[] = "/tmp/tervik-start-traceXXXXXX";
+    const int file = ::mkstemp(trace);
+    if (file < 0)
+        return -1;
+    ::close(file);
+    std::vector<const char*> traced = {"/usr/bin/strace", "-f", "-o", trace, "-e",
+                                       "trace=fsync,fdatasync,rename,renameat,renameat2,write"};
+    traced.insert(traced.end(), command.begin(), command.end());
+    (void)startOnce(traced, 0);
+    int syncs = 0;
+    if (FILE* in = std::fopen(trace, "r")) {
+        char line[4096];
+        while (std::fgets(line, sizeof line, in)) {
+            const std::string_view text(line);
+            if (text.find("first-paint") != std::string_view::npos)
+                break;
+            if (text.find("fsync(") != std::string_view::npos ||
+                text.find("fdatasync(") != std::string_view::npos ||
+                text.find("rename") != std::string_view::npos)
+                ++syncs;
+        }
+        std::fclose(in);
+    }
+    ::unlink(trace);
+    return syncs;
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -113,5 +146,13 @@ int main(int argc, char** argv)
                     cores == 0 ? online : cores, runs, median(a), median(b), median(a) / median(b),
                     median(shown));
     }
+    const int tervikSyncs = syncsBeforeFirstPaint(tervik);
+    const int bareSyncs = syncsBeforeFirstPaint(bare);
+    if (tervikSyncs < 0)
+        std::printf("no strace here: the calls before the first paint were not counted\n");
+    else
+        std::printf("fsync, fdatasync and rename calls before the first paint: tervik %d, the "
+                    "bare window %d\n",
+                    tervikSyncs, bareSyncs);
     return 0;
 }
