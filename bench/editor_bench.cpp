@@ -455,10 +455,10 @@ void BM_HistoryWindowReverts(benchmark::State& state)
     }
 }
 
-// An apply in the enemy editor as the program makes it: in the desktop, a field changed, Apply,
+// An apply in an editor as the program makes it: in the desktop, a field changed, Apply,
 // the step written, the links kept current, every window told and painted; with the History
 // window closed and open. Beside it the core's share: the same step committed alone.
-void BM_DesktopEnemyApply(benchmark::State& state, bool historyOpen)
+void BM_DesktopApply(benchmark::State& state, const char* key, const char* field, bool historyOpen)
 {
     const std::string path =
         (std::filesystem::temp_directory_path() / "tervik-bench-desktop.smc").string();
@@ -472,18 +472,18 @@ void BM_DesktopEnemyApply(benchmark::State& state, bool historyOpen)
         frmDesktop desktop(prompts);
         desktop.show();
         (void)desktop.openRomFile(path);
-        desktop.openEditor(QStringLiteral("root|enemies"));
-        QWidget* enemies = desktop.editorWindow(QStringLiteral("root|enemies"));
+        desktop.openEditor(QLatin1String(key));
+        QWidget* editor = desktop.editorWindow(QLatin1String(key));
         if (historyOpen)
             desktop.findChild<QAction*>(QStringLiteral("mnuHistory"))->trigger();
         QApplication::processEvents();
-        auto* hp = enemies->findChild<QLineEdit*>(QStringLiteral("txtHP"));
-        auto* apply = enemies->findChild<QPushButton*>(QStringLiteral("cmdApply"));
+        auto* edited = editor->findChild<QLineEdit*>(QLatin1String(field));
+        auto* apply = editor->findChild<QPushButton*>(QStringLiteral("cmdApply"));
         int value = 100;
         double applying = 0;
         double painting = 0;
         for (auto _ : state) {
-            hp->setText(QString::number(++value % 60000));
+            edited->setText(QString::number(++value % 250));
             const auto started = std::chrono::steady_clock::now();
             apply->click();
             const auto applied = std::chrono::steady_clock::now();
@@ -651,8 +651,14 @@ BENCHMARK(BM_HistoryWindowWholeTableShow)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_HistoryWindowApplyWhileOpen)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DesktopEnemyApply, history_closed, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DesktopEnemyApply, history_open, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DesktopApply, enemies_history_closed, "root|enemies", "txtHP", false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DesktopApply, enemies_history_open, "root|enemies", "txtHP", true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DesktopApply, items_history_closed, "root|items", "txtCost", false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DesktopApply, items_history_open, "root|items", "txtCost", true)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryWindowReverts)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ChangesWindowWith500Differences)
     ->Unit(benchmark::kMillisecond)

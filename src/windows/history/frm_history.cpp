@@ -8,11 +8,13 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <iterator>
+#include <set>
 
 namespace tervik {
 
@@ -43,8 +45,51 @@ void HistoryModel::reload()
     m_reader = std::make_unique<history::StepReader>(m_history);
     m_view = std::make_unique<history::HistoryView>(m_rom);
     m_described = 0;
+    m_writers.clear();
     m_atEnd = false;
     endResetModel();
+}
+
+void HistoryModel::registerBytes(Row& row) const
+{
+    for (const history::Span& span : row.step->spans)
+        for (std::size_t k = 0; k < span.after.size(); ++k)
+            m_writers[span.position.value() + static_cast<std::int32_t>(k)].push_back(
+                {&row, span.after[k]});
+}
+
+void HistoryModel::checkInPlace(Row& row) const
+{
+    row.witness = -1;
+    if (row.step->state != history::Entry::State::Done) {
+        row.inPlace = m_history.isInPlace(m_rom, *row.step);
+        return;
+    }
+    std::vector<Byte> now;
+    for (const history::Span& span : row.step->spans) {
+        now.resize(span.after.size());
+        if (!m_rom.read(span.position, now).ok()) {
+            row.inPlace = false;
+            row.witness = span.position.value();
+            return;
+        }
+        const auto differ = std::mismatch(now.begin(), now.end(), span.after.begin());
+        if (differ.first != now.end()) {
+            row.inPlace = false;
+            row.witness =
+                span.position.value() + static_cast<std::int32_t>(differ.first - now.begin());
+            return;
+        }
+    }
+    row.inPlace = true;
+}
+
+int HistoryModel::rowOfStep(std::uint64_t id) const
+{
+    const auto it = std::lower_bound(
+        m_rows.begin(), m_rows.end(), id,
+        [](const Row& row, std::uint64_t wanted) { return row.step->id > wanted; });
+    return it != m_rows.end() && (*it).step->id == id ? static_cast<int>(it - m_rows.begin()) : -1;
 }
 
 QString HistoryModel::whatText(const Row& row) const
@@ -64,11 +109,12 @@ void HistoryModel::describeUpTo(std::size_t last) const
         row.what = text(words.what);
         if (const std::string state = history::stateText(*row.step); !state.empty())
             row.what += tr(" (%1)").arg(text(state));
-        row.inPlace = m_history.isInPlace(m_rom, *row.step);
+        checkInPlace(row);
         row.texts[WhatColumn] = whatText(row);
         row.texts[TableColumn] = text(words.table);
         row.texts[RecordColumn] = text(words.records);
         row.texts[ChangesColumn] = text(words.changes());
+        registerBytes(row);
     }
 }
 
@@ -106,7 +152,7 @@ void HistoryModel::update()
         row.what = text(words.what);
         if (const std::string state = history::stateText(e); !state.empty())
             row.what += tr(" (%1)").arg(text(state));
-        row.inPlace = m_history.isInPlace(m_rom, e);
+        checkInPlace(row);
         row.texts[TimeColumn] = text(e.time);
         row.texts[WhatColumn] = whatText(row);
         row.texts[TableColumn] = text(words.table);
@@ -120,47 +166,74 @@ void HistoryModel::update()
     else
         for (auto it = added.rbegin(); it != added.rend(); ++it)
             m_view->stepUnder(*it);
-    // Whether the image still holds each described row's bytes changes only where the new steps
-    // wrote.
-    std::vector<std::pair<std::int32_t, std::int32_t>> written;
-    for (const history::Entry& e : added)
-        for (const history::Span& span : e.spans)
-            written.emplace_back(span.position.value(),
-                                 span.position.value() +
-                                     static_cast<std::int32_t>(span.after.size()));
-    std::sort(written.begin(), written.end());
-    const auto overlaps = [&written](const history::Entry& e) {
-        for (const history::Span& span : e.spans) {
-            const std::int32_t first = span.position.value();
-            const std::int32_t end = first + static_cast<std::int32_t>(span.after.size());
-            // The first run that ends after this span starts, if it starts before its end.
-            auto it =
-                std::lower_bound(written.begin(), written.end(), first,
-                                 [](const auto& run, std::int32_t at) { return run.first < at; });
-            if (it != written.begin() && std::prev(it)->second > first)
-                return true;
-            if (it != written.end() && it->first < end)
-                return true;
+    // Whether the image still holds a described row's bytes changes only where the new steps
+    // wrote, and is told from their bytes: a row in place is no longer where a new step wrote
+    // other bytes over its own; one that was not may be again only where a new step wrote its
+    // very bytes back (then the image says). A step cut short holds either of its bytes: the
+    // image says.
+    // A row in place is out of it where a new step wrote other bytes over its own; one out of
+    // place can be back only where a new step wrote its own byte back where the image held
+    // another (then the image is asked); a step cut short holds either of its bytes (the image
+    // is asked).
+    std::set<Row*> changed;
+    std::set<Row*> lookAgain;
+    for (auto e = added.rbegin(); e != added.rend(); ++e) {
+        for (const history::Span& span : e->spans) {
+            for (std::size_t k = 0; k < span.after.size(); ++k) {
+                const std::int32_t at = span.position.value() + static_cast<std::int32_t>(k);
+                const auto writers = m_writers.find(at);
+                if (writers == m_writers.end())
+                    continue;
+                for (const Writer& w : writers->second) {
+                    Row& row = *w.row;
+                    const bool same = w.after == span.after[k];
+                    if (row.step->state != history::Entry::State::Done) {
+                        lookAgain.insert(&row);
+                    } else if (row.inPlace && !same) {
+                        row.inPlace = false;
+                        row.witness = at;
+                        changed.insert(&row);
+                    } else if (!row.inPlace && same && row.witness == at) {
+                        lookAgain.insert(&row);
+                    }
+                }
+            }
         }
-        return false;
-    };
-    for (std::size_t r = 0; r < m_described; ++r) {
-        Row& row = m_rows[r];
-        if (!overlaps(*row.step))
-            continue;
-        const bool inPlace = m_history.isInPlace(m_rom, *row.step);
-        if (inPlace == row.inPlace)
-            continue;
-        row.inPlace = inPlace;
-        row.texts[WhatColumn] = whatText(row);
-        const QModelIndex changed = index(static_cast<int>(r), WhatColumn);
-        emit dataChanged(changed, changed);
     }
+    for (Row* row : lookAgain) {
+        const bool was = row->inPlace;
+        checkInPlace(*row);
+        if (row->inPlace != was)
+            changed.insert(row);
+    }
+    // The views are told once, from the event loop: resizing columns to their contents is no
+    // part of the step.
+    std::vector<std::uint64_t> told;
+    for (Row* row : changed) {
+        row->texts[WhatColumn] = whatText(*row);
+        told.push_back(row->step->id);
+    }
+    if (!told.empty())
+        QTimer::singleShot(0, this, [this, told] {
+            int first = rowCount();
+            int last = -1;
+            for (const std::uint64_t id : told) {
+                const int r = rowOfStep(id);
+                if (r >= 0) {
+                    first = std::min(first, r);
+                    last = std::max(last, r);
+                }
+            }
+            if (last >= 0)
+                emit dataChanged(index(first, WhatColumn), index(last, WhatColumn));
+        });
     beginInsertRows(QModelIndex(), 0, static_cast<int>(rows.size()) - 1);
-    m_rows.insert(m_rows.begin(), std::make_move_iterator(rows.begin()),
-                  std::make_move_iterator(rows.end()));
-    m_described += rows.size();
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+        m_rows.push_front(std::move(*it));
+    m_described += added.size();
     endInsertRows();
+    for (std::size_t r = 0; r < added.size(); ++r)
+        registerBytes(m_rows[r]);
 }
 
 int HistoryModel::rowOf(quint64 id) const

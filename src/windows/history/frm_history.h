@@ -3,7 +3,10 @@
 #include <QAbstractTableModel>
 #include <QWidget>
 
+#include <cstdint>
+#include <deque>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QPushButton;
@@ -70,10 +73,17 @@ private:
         std::shared_ptr<const history::Entry> step;
         QString what; // the words of what, without whether the image still holds it
         bool inPlace = true;
+        std::int32_t witness = -1; // not in place: a position where the image holds other bytes
         QString texts[ColumnCount];
     };
     void describeUpTo(std::size_t row) const;
     [[nodiscard]] QString whatText(const Row& row) const;
+    // The described rows' bytes, by position: which steps wrote there, so that a new step
+    // looks again only at the rows it wrote over.
+    void registerBytes(Row& row) const;
+    // Whether the image still holds the row's bytes, and where not.
+    void checkInPlace(Row& row) const;
+    [[nodiscard]] int rowOfStep(std::uint64_t id) const; // by the ids' order, newest first
 
     RomFile& m_rom;
     history::ImageHistory& m_history;
@@ -83,7 +93,13 @@ private:
     mutable std::unique_ptr<history::HistoryView> m_view;
     mutable std::size_t m_described = 0;
     bool m_atEnd = false;
-    mutable std::vector<Row> m_rows;
+    mutable std::deque<Row> m_rows; // rows are put first and last only: they stay where they are
+    struct Writer
+    {
+        Row* row;
+        std::uint8_t after; // the byte the row's step wrote there
+    };
+    mutable std::unordered_map<std::int32_t, std::vector<Writer>> m_writers;
 };
 
 // The History window: every step of the image's history, newest first, each with what it
