@@ -86,7 +86,11 @@ int syncsBeforeFirstPaint(const std::vector<const char*>& command)
     if (file < 0)
         return -1;
     ::close(file);
-    std::vector<const char*> traced = {"/usr/bin/strace", "-f", "-o", trace, "-e",
+    std::vector<const char*> traced = {"/usr/bin/strace",
+                                       "-f",
+                                       "-o",
+                                       trace,
+                                       "-e",
                                        "trace=fsync,fdatasync,rename,renameat,renameat2,write"};
     traced.insert(traced.end(), command.begin(), command.end());
     (void)startOnce(traced, 0);
