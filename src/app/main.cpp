@@ -95,7 +95,8 @@ public:
 private:
     void painted()
     {
-        if (m_stage == Stage::Done)
+        // Opening may ask a question, whose own event loop paints again.
+        if (m_stage == Stage::Done || m_stage == Stage::Opening)
             return;
         if (m_stage == Stage::ImageOpened) {
             // --measure-start: the first paint with the image shown.
@@ -109,6 +110,7 @@ private:
             std::fflush(stdout);
         }
         const bool opening = static_cast<bool>(m_openImage);
+        m_stage = Stage::Opening;
         if (opening)
             m_openImage();
         tervik::settings::releaseWrites();
@@ -130,6 +132,7 @@ private:
     enum class Stage
     {
         Starting,
+        Opening,
         ImageOpened,
         Done,
     };
