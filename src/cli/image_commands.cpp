@@ -149,6 +149,11 @@ int fixChecksum(const std::string& imagePath, const WriteOptions& w, std::ostrea
         return kExitRefused;
     }
     const ImageFacts f = imageFacts(*image->rom, game);
+    if (!f.countingHeaderInImage()) {
+        err << "tervik-cli: " << imagePath << ": " << countingHeaderOddity(f)
+            << ": there is no checksum to fix there. Nothing was written.\n";
+        return kExitRefused;
+    }
     if (const std::string odd = countingHeaderOddity(f); !odd.empty()) {
         if (!w.force) {
             err << "tervik-cli: " << imagePath << ": " << odd

@@ -60,6 +60,12 @@ void ImageFactsController::fixChecksum()
     }
     // The header that counts; an expanded image's stale copy is left alone.
     const ImageFacts facts = imageFacts(*rom, game);
+    if (!facts.countingHeaderInImage()) {
+        m_context.prompts.showError(
+            &m_context.frame, tr("Nothing was written: %1, so there is no checksum to fix there.")
+                                  .arg(QString::fromStdString(countingHeaderOddity(facts))));
+        return;
+    }
     const WriteSet set = checksumFix(facts);
     if (set.writes.empty()) {
         m_context.frame.statusBar()->showMessage(

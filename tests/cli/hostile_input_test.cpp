@@ -480,6 +480,22 @@ TEST(WritingCommands, AChecksumIsNotWrittenIntoAHeaderThatWasNeverCopied)
     const Ran forced = runCli({"fix-checksum", path.c_str(), "--force"});
     EXPECT_EQ(forced.status, cli::kExitSame) << forced.err;
     EXPECT_EQ(image.changedPositions(before, image.bytes()).size(), 4u);
+
+    // An image just over 4 MiB counts a header past its end: never written, even with --force.
+    TestImage odd(TestImage::Kind::NoCopierHeader, 4 * 1024 * 1024 + 512);
+    const std::vector<Byte> oddBefore = odd.bytes();
+    for (const bool force : {false, true}) {
+        std::vector<const char*> args = {"fix-checksum", odd.path().c_str()};
+        if (force)
+            args.push_back("--force");
+        const Ran past = runCli(args);
+        EXPECT_EQ(past.status, cli::kExitRefused) << force;
+        // Unforced, its size is refused first; forced, the header past the end.
+        EXPECT_NE(past.err.find(force ? "lies past the end of the image" : "no size of an"),
+                  std::string::npos)
+            << past.err;
+        EXPECT_TRUE(odd.bytes() == oddBefore);
+    }
 }
 
 // A CSV of a million rows is held in a small multiple of its size, not twenty times it.

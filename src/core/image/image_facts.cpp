@@ -81,6 +81,10 @@ std::string countingHeaderOddity(const ImageFacts& facts)
     std::string title(RomFile::kTitle);
     while (!title.empty() && title.back() == ' ')
         title.pop_back();
+    if (!facts.countingHeaderInImage())
+        return "the header that counts for its size, at game-image offset 0x40FFC0, lies past "
+               "the end of the image (" +
+               std::to_string(facts.gameSize) + " bytes)";
     if (facts.mapping != Mapping::ExHiRom || facts.counting.title == title)
         return std::string();
     return "the header that counts for its size, at game-image offset 0x40FFC0, holds no "
@@ -134,7 +138,8 @@ WriteSet checksumFix(const ImageFacts& facts)
 {
     WriteSet set;
     set.what = "checksum";
-    if (facts.checksumRight())
+    // Never a write past the end of the image.
+    if (facts.checksumRight() || !facts.countingHeaderInImage())
         return set;
     const RomPosition at{static_cast<std::int32_t>(
         513 + facts.counting.offset + (kChecksumComplementOffset - kHiRomHeaderOffset))};

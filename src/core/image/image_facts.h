@@ -56,6 +56,9 @@ struct ImageFacts
     Checksum computed;                   // by the header that counts
     std::uint32_t crc32 = 0;             // of the game image without the copier header
     [[nodiscard]] bool checksumRight() const { return counting.stored == computed; }
+    // Whether the image holds the header that counts whole (an image of an odd size just over
+    // 4 MiB counts the header at 0x40FFC0, past its end).
+    [[nodiscard]] bool countingHeaderInImage() const { return counting.offset + 0x40 <= gameSize; }
 };
 
 // The game-image offset of the header that counts (0xFFC0, or 0x40FFC0 in an ExHiROM image), as

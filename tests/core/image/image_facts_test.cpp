@@ -123,6 +123,25 @@ TEST(ImageFacts, FixChecksumWritesTheHeaderThatCounts)
     }
 }
 
+// An image just over 4 MiB (here 4 MiB and 512 bytes without a copier header) counts the header
+// at 0x40FFC0, which lies past its end: no checksum is written there, and the reason is said.
+TEST(ImageFacts, AHeaderPastTheEndIsNeverWritten)
+{
+    std::vector<Byte> built = withoutHeader(sample::buildSampleImage(3));
+    built.resize(4 * 1024 * 1024 + 512, 0);
+    const TestImage image(built); // the title at 0xFFC0 of the file: no copier header
+    auto rom = std::move(RomFile::open(image.path()).file);
+    ASSERT_TRUE(rom);
+    std::vector<Byte> game;
+    ASSERT_TRUE(rom->readGameImage(game).ok());
+    const ImageFacts facts = imageFacts(*rom, game);
+    EXPECT_EQ(facts.counting.offset, kExHiRomHeaderOffset);
+    EXPECT_FALSE(facts.countingHeaderInImage());
+    EXPECT_TRUE(checksumFix(facts).writes.empty());
+    EXPECT_NE(countingHeaderOddity(facts).find("lies past the end of the image"), std::string::npos)
+        << countingHeaderOddity(facts);
+}
+
 // A size that is none of the game's, or a copier header the size and the title disagree on.
 TEST(ImageFacts, OddSizesAndDisagreeingRulesAreSaid)
 {
