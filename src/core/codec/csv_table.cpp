@@ -3,6 +3,7 @@
 #include <csv.h>
 
 #include <algorithm>
+#include <cctype>
 
 namespace tervik {
 
@@ -215,6 +216,37 @@ std::string rowFitRefusal(const CsvTable::Row& row, std::size_t columns)
     return "the row has " + std::to_string(cells) + (cells == 1 ? " cell" : " cells") +
            " and the header " + std::to_string(columns) +
            "; each row must have a cell for each column";
+}
+
+} // namespace tervik
+
+namespace tervik {
+
+std::map<std::string, std::size_t>
+namedColumns(const CsvTable& rows, const std::vector<std::string>& wanted,
+             const std::vector<std::string>& required, const std::string& firstLine,
+             const std::string& key, std::vector<std::string>& refusals)
+{
+    std::map<std::string, std::size_t> column;
+    if (rows.empty())
+        return column;
+    for (std::size_t c = 0; c < rows[0].size(); ++c) {
+        std::string name(rows[0][c]);
+        std::erase_if(name, [](char ch) { return ch == ' ' || ch == '\r'; });
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+        if (std::find(wanted.begin(), wanted.end(), name) == wanted.end()) {
+            refusals.push_back(firstLine + ": the column \"" + std::string(rows[0][c]) +
+                               "\" is no column of " + key + ".");
+            continue;
+        }
+        column[name] = c;
+    }
+    for (const std::string& name : required) {
+        if (!column.contains(name))
+            refusals.push_back(firstLine + ": the column \"" + name + "\" is missing.");
+    }
+    return column;
 }
 
 } // namespace tervik

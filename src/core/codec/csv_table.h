@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <iterator>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,5 +94,14 @@ private:
 // something (the empty cells a spreadsheet leaves after the last column are no cells); empty when
 // it fits.
 [[nodiscard]] std::string rowFitRefusal(const CsvTable::Row& row, std::size_t columns);
+
+// The columns of a file's header row by name, in any order, as spreadsheets write them (any
+// case, spaces left out): each wanted name's column. A column that is none of them is refused,
+// "<firstLine>: the column "x" is no column of <key>.", and so is a wanted one that is missing
+// when required lists it.
+[[nodiscard]] std::map<std::string, std::size_t>
+namedColumns(const CsvTable& rows, const std::vector<std::string>& wanted,
+             const std::vector<std::string>& required, const std::string& firstLine,
+             const std::string& key, std::vector<std::string>& refusals);
 
 } // namespace tervik

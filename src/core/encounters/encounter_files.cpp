@@ -401,23 +401,11 @@ void EncounterEdits::readCsv(const std::string& key, const CsvTable& rows,
         refusals.push_back(key + ": the file is empty.");
         return;
     }
-    // The header's columns by name, in any order.
-    std::map<std::string, std::size_t> column;
-    for (std::size_t c = 0; c < rows[0].size(); ++c) {
-        std::string name(rows[0][c]);
-        std::erase_if(name, [](char ch) { return ch == ' ' || ch == '\r'; });
-        std::transform(name.begin(), name.end(), name.begin(),
-                       [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-        if (std::find(wanted.begin(), wanted.end(), name) == wanted.end()) {
-            refusals.push_back(lineOf(0) + ": the column " + inQuotes(rows[0][c]) +
-                               " is no column of " + key + ".");
-            continue;
-        }
-        column[name] = c;
-    }
-    // A members file holds every column; an encounter-groups file its number and the columns
-    // it changes, as a table's file does (the others keep the image's values), the list and the
-    // position of an entry together.
+    // The header's columns by name, in any order. A members file holds every column; an
+    // encounter-groups file its number and the columns it changes, as a table's file does (the
+    // others keep the image's values), the list and the position of an entry together.
+    const std::map<std::string, std::size_t> column =
+        namedColumns(rows, wanted, {}, lineOf(0), key, refusals);
     const bool members = key == kMembersKey;
     std::vector<std::string> required = wanted;
     if (!members) {

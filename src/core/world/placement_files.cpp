@@ -163,23 +163,8 @@ void PlacementEdits::readCsv(const CsvTable& rows, std::vector<std::string>& ref
         return std::string(kKey) + " line " + std::to_string(rows[r].line());
     };
     const std::vector<std::string> wanted = placementsCsvHeader();
-    std::map<std::string, std::size_t> column;
-    for (std::size_t c = 0; c < rows[0].size(); ++c) {
-        std::string name(rows[0][c]);
-        std::erase_if(name, [](char ch) { return ch == ' ' || ch == '\r'; });
-        std::transform(name.begin(), name.end(), name.begin(),
-                       [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-        if (std::find(wanted.begin(), wanted.end(), name) == wanted.end()) {
-            refusals.push_back(lineOf(0) + ": the column " + inQuotes(rows[0][c]) +
-                               " is no column of " + kKey + ".");
-            continue;
-        }
-        column[name] = c;
-    }
-    for (const std::string& name : wanted) {
-        if (!column.contains(name))
-            refusals.push_back(lineOf(0) + ": the column " + inQuotes(name) + " is missing.");
-    }
+    const std::map<std::string, std::size_t> column =
+        namedColumns(rows, wanted, wanted, lineOf(0), kKey, refusals);
     if (!refusals.empty())
         return;
     const std::size_t columns = rows[0].size();

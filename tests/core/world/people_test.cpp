@@ -293,6 +293,7 @@ TEST(People, PlacementFilesRoundTrip)
         std::string file;
         transfer::Format format;
         std::vector<std::int64_t> changed; // game offsets; empty: refused
+        const char* reason = "";           // refused: a part of the first refusal
     };
     const Case cases[] = {
         {"moved",
@@ -306,16 +307,36 @@ TEST(People, PlacementFilesRoundTrip)
         {"past the next list",
          R"({"tables": {"npc_placements": [{"area": 0, "placements": [{"npc": 10, "x": 16, "y": 32}, {"npc": 12, "x": 0, "y": 0}]}]}})",
          transfer::Format::Json,
-         {}},
-        {"no list", "area,entry,npc,x,y\n2,1,10,0,0\n", transfer::Format::Csv, {}},
-        {"x past a byte", "area,entry,npc,x,y\n1,1,11,256,0\n", transfer::Format::Csv, {}},
-        {"npc past the table", "area,entry,npc,x,y\n1,1,1584,0,0\n", transfer::Format::Csv, {}},
+         {},
+         "holds at most 1 placement"},
+        {"moved in CSV",
+         "area,position,npc,x,y\n1,1,11,201,99\n",
+         transfer::Format::Csv,
+         {f.list1 + 4, f.list1 + 5}},
+        {"no list",
+         "area,position,npc,x,y\n2,1,10,0,0\n",
+         transfer::Format::Csv,
+         {},
+         "Area 2 has no list"},
+        {"x past a byte",
+         "area,position,npc,x,y\n1,1,11,256,0\n",
+         transfer::Format::Csv,
+         {},
+         "256"},
+        {"npc past the table",
+         "area,position,npc,x,y\n1,1,1584,0,0\n",
+         transfer::Format::Csv,
+         {},
+         "1584"},
+        {"a column of no set", "area,entry,npc,x,y\n1,1,11,0,0\n", transfer::Format::Csv, {}, ""},
     };
     for (const Case& c : cases) {
         const transfer::ImportPlan plan = transfer::planImport(*image, c.file, c.format);
         if (c.changed.empty()) {
-            EXPECT_FALSE(plan.ok()) << c.name;
+            ASSERT_FALSE(plan.ok()) << c.name;
             EXPECT_TRUE(plan.step.writes.empty()) << c.name;
+            EXPECT_NE(plan.refusals.front().find(c.reason), std::string::npos)
+                << c.name << ": " << plan.refusals.front();
             continue;
         }
         ASSERT_TRUE(plan.ok()) << c.name << ": " << plan.refusals.front();
