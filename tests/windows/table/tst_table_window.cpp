@@ -481,6 +481,21 @@ void tst_TableWindow::aTypeChangedShowsTheNewReadingAndAsksFirst()
     QCOMPARE(m_desktop->prompts.questions.size(), asked);
     QCOMPARE(m_image->at(record), Byte{3});
     QCOMPARE(m_image->bytesAt(record + 13, 4), (std::vector<Byte>{0, 0, 0, 0}));
+    // The other way: a box of item 5 becomes a person; asked, and its bytes kept as they stand.
+    model->setData(cell(window, row, "type"), QStringLiteral("2"), Qt::EditRole);
+    model->setData(cell(window, row, "contents"), QStringLiteral("5"), Qt::EditRole);
+    QTest::mouseClick(child<QPushButton>(window, QStringLiteral("cmdApply")), Qt::LeftButton);
+    QCOMPARE(m_image->bytesAt(record + 13, 2), (std::vector<Byte>{5, 0}));
+    model->setData(cell(window, row, "type"), QStringLiteral("1"), Qt::EditRole);
+    QCOMPARE(model->data(cell(window, row, "item_text"), Qt::DisplayRole).toString(),
+             QStringLiteral("00000005"));
+    QTest::mouseClick(child<QPushButton>(window, QStringLiteral("cmdApply")), Qt::LeftButton);
+    QVERIFY2(m_desktop->prompts.questions.last().startsWith(
+                 QStringLiteral("People and Objects 1410 becomes Person: bytes 13-16, today "
+                                "Contents 5")),
+             qPrintable(m_desktop->prompts.questions.last()));
+    QCOMPARE(m_image->at(record), Byte{1});
+    QCOMPARE(m_image->bytesAt(record + 13, 4), (std::vector<Byte>{5, 0, 0, 0}));
 }
 
 QTEST_MAIN(tst_TableWindow)
