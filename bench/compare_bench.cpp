@@ -20,6 +20,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string_view>
 
@@ -65,10 +66,21 @@ void BM_DiffTwoFullSizeImages(benchmark::State& state)
     std::filesystem::remove(image);
 }
 
-// A history of so many steps, as applies make them: enemy records, a few fields at a time, with
-// now and then an undo and a redo. Built without flushes, which change nothing of what is
+// What a history's step i is: an apply, or an undo or a redo (each taken only when there is
+// one to take; else the step is an apply).
+enum class Move
+{
+    Apply,
+    Undo,
+    Redo,
+    UndoAndRedo,
+};
+
+// A history of so many steps, as applies make them (enemy records, a field or two at a time)
+// among undos and redos as move says. Built without flushes, which change nothing of what is
 // written.
-void buildHistory(const std::string& path, int steps)
+void buildHistory(const std::string& path, int steps, const std::function<Move(int)>& move,
+                  bool twoFields)
 {
     history::setFlushing(false);
     auto rom = std::move(RomFile::open(path).file);
@@ -76,11 +88,15 @@ void buildHistory(const std::string& path, int steps)
     auto history = history::ImageHistory::open(*rom, notices);
     rom->setJournal(history.get());
     for (int i = 0; i < steps; ++i) {
-        if (i % 50 == 49) {
+        const Move m = move(i);
+        if (m == Move::UndoAndRedo) {
             (void)history->undo(*rom);
             (void)history->redo(*rom);
             continue;
         }
+        if ((m == Move::Undo && history->undo(*rom).ok()) ||
+            (m == Move::Redo && history->redo(*rom).ok()))
+            continue;
         WriteSet set;
         set.table = "enemies";
         const int e = i % 230;
@@ -88,41 +104,34 @@ void buildHistory(const std::string& path, int steps)
         std::vector<Byte> record(94);
         (void)rom->read(RomPosition(1415144 + 94 * e), record);
         record[33] = static_cast<Byte>(i);
-        record[41] = static_cast<Byte>(i >> 3);
+        if (twoFields)
+            record[41] = static_cast<Byte>(i >> 3);
         set.writes.push_back(PendingWrite{RomPosition(1415144 + 94 * e), record});
         (void)rom->commit(set);
     }
     history::setFlushing(true);
 }
 
-// A history of a mix that breaks the undo stack into many runs: of ten steps, six applies, three
-// undos and one redo, by a fixed sequence of random choices.
+// Applies with now and then an undo and a redo.
+void buildHistory(const std::string& path, int steps)
+{
+    buildHistory(
+        path, steps, [](int i) { return i % 50 == 49 ? Move::UndoAndRedo : Move::Apply; }, true);
+}
+
+// A mix that breaks the undo stack into many runs: of ten steps, six applies, three undos and
+// one redo, by a fixed sequence of random choices.
 void buildMixedHistory(const std::string& path, int steps)
 {
-    history::setFlushing(false);
-    auto rom = std::move(RomFile::open(path).file);
-    std::vector<std::string> notices;
-    auto history = history::ImageHistory::open(*rom, notices);
-    rom->setJournal(history.get());
     std::uint32_t random = 12345;
-    for (int i = 0; i < steps; ++i) {
-        random = random * 1103515245u + 12345u;
-        const unsigned pick = (random >> 16) % 10;
-        if (pick >= 6 && pick <= 8 && history->undo(*rom).ok())
-            continue;
-        if (pick == 9 && history->redo(*rom).ok())
-            continue;
-        WriteSet set;
-        set.table = "enemies";
-        const int e = i % 230;
-        set.records = {e + 1};
-        std::vector<Byte> record(94);
-        (void)rom->read(RomPosition(1415144 + 94 * e), record);
-        record[33] = static_cast<Byte>(i);
-        set.writes.push_back(PendingWrite{RomPosition(1415144 + 94 * e), record});
-        (void)rom->commit(set);
-    }
-    history::setFlushing(true);
+    buildHistory(
+        path, steps,
+        [&random](int) {
+            random = random * 1103515245u + 12345u;
+            const unsigned pick = (random >> 16) % 10;
+            return pick == 9 ? Move::Redo : pick >= 6 ? Move::Undo : Move::Apply;
+        },
+        false);
 }
 
 // The history file's size and the checkpoints' share of it after so many steps of that mix; the
@@ -341,16 +350,21 @@ void BM_ExportExperienceTable(benchmark::State& state)
     std::filesystem::remove(path);
 }
 
-// The index of links of a full-size image, built from its bytes: every table, every link.
-void BM_LinkIndexBuild(benchmark::State& state)
+// The index of links of an image built from its bytes: every table, every link.
+void timeIndexBuild(benchmark::State& state, const std::vector<Byte>& image)
 {
-    const std::vector<Byte> sample = sample::buildSampleImage();
-    const auto read = links::LinkIndex::readerOf(std::span<const Byte>(sample).subspan(512));
+    const auto read = links::LinkIndex::readerOf(std::span<const Byte>(image).subspan(512));
     for (auto _ : state) {
         links::LinkIndex index;
         index.build(read);
         benchmark::DoNotOptimize(index);
     }
+}
+
+// Of a full-size image.
+void BM_LinkIndexBuild(benchmark::State& state)
+{
+    timeIndexBuild(state, sample::buildSampleImage());
 }
 
 // Keeping it current on an apply: an enemy record rewritten, its links read again.
@@ -488,13 +502,7 @@ void BM_MapWithPeopleLayer(benchmark::State& state)
 // when one area's list is written.
 void BM_LinkIndexWithWorld(benchmark::State& state)
 {
-    const std::vector<Byte> sample = sampleWithWholeWorld();
-    const auto read = links::LinkIndex::readerOf(std::span<const Byte>(sample).subspan(512));
-    for (auto _ : state) {
-        links::LinkIndex index;
-        index.build(read);
-        benchmark::DoNotOptimize(index);
-    }
+    timeIndexBuild(state, sampleWithWholeWorld());
 }
 
 void BM_LinkIndexUpdateOnPlacement(benchmark::State& state)

@@ -25,10 +25,8 @@ CombineController::CombineController(DesktopContext& context, QAction* combine, 
     : QObject(parent), m_context(context)
 {
     connect(combine, &QAction::triggered, this, &CombineController::onCombine);
-    const auto follow = [this, combine] { combine->setEnabled(m_context.session.isOpen()); };
-    connect(&m_context.session, &DesktopSession::stateChanged, this, follow);
+    m_context.session.offerWhileOpen({combine});
     connect(&m_context.session, &DesktopSession::closing, this, [this] { delete m_window.data(); });
-    follow();
 }
 
 QWidget* CombineController::combineWindow() const

@@ -18,8 +18,7 @@ ComparisonController::ComparisonController(DesktopContext& context, QAction* com
 {
     connect(compare, &QAction::triggered, this, &ComparisonController::onCompare);
     compare->setEnabled(false);
-    connect(&m_context.session, &DesktopSession::stateChanged, this,
-            [this, compare] { compare->setEnabled(m_context.session.isOpen()); });
+    m_context.session.offerWhileOpen({compare});
     connect(&m_context.session, &DesktopSession::closing, this,
             [this] { delete m_changes.data(); });
 }

@@ -6,6 +6,8 @@
 #include "prompts/user_prompts.h"
 #include "session/image_events.h"
 
+#include <QAction>
+
 namespace tervik {
 
 DesktopSession::DesktopSession(UserPrompts& prompts, QWidget* dialogParent, QObject* parent)
@@ -90,6 +92,15 @@ RomStatus DesktopSession::commit(RomFile& rom, const WriteSet& set)
         }
     }
     return status;
+}
+
+void DesktopSession::offerWhileOpen(std::initializer_list<QAction*> actions)
+{
+    for (QAction* action : actions) {
+        action->setEnabled(isOpen());
+        connect(this, &DesktopSession::stateChanged, action,
+                [this, action] { action->setEnabled(isOpen()); });
+    }
 }
 
 void DesktopSession::afterStep(const char* done, bool reloadEditors)

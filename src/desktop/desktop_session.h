@@ -3,12 +3,16 @@
 #include "core/image/rom_file.h"
 
 #include <QObject>
+
 #include <QString>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 class QWidget;
+
+class QAction;
 
 namespace tervik {
 
@@ -31,6 +35,8 @@ public:
     ~DesktopSession() override;
 
     [[nodiscard]] bool isOpen() const { return m_rom != nullptr; }
+    // Menu actions that need an image: enabled while one is open, from now on.
+    void offerWhileOpen(std::initializer_list<QAction*> actions);
     [[nodiscard]] RomFile* rom() const { return m_rom.get(); }
     [[nodiscard]] history::ImageHistory* history() const { return m_history.get(); }
     // The open image's events and links; null while no image is open.

@@ -23,9 +23,7 @@ EmulatorController::EmulatorController(DesktopContext& context, QAction* play, Q
 {
     connect(play, &QAction::triggered, this, &EmulatorController::playInEmulator);
     connect(settings, &QAction::triggered, this, &EmulatorController::showSettings);
-    const auto follow = [this, play] { play->setEnabled(m_context.session.isOpen()); };
-    connect(&m_context.session, &DesktopSession::stateChanged, this, follow);
-    follow();
+    m_context.session.offerWhileOpen({play});
 }
 
 void EmulatorController::showSettings()

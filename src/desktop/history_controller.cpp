@@ -68,18 +68,7 @@ void HistoryController::undo()
     DesktopSession& session = m_context.session;
     if (!session.history() || !session.history()->undoable())
         return;
-    const RomStatus status = session.history()->undo(*session.rom());
-    if (!status.ok()) {
-        if (status.isReplaced())
-            reportWriteFailure(m_context.prompts, &m_context.frame, *session.rom(), status,
-                               *session.events());
-        else
-            m_context.prompts.showError(
-                &m_context.frame,
-                tr("Undo refused: %1.").arg(QString::fromLocal8Bit(status.reason())));
-        return;
-    }
-    session.afterStep("Undone", true);
+    stepTaken(session.history()->undo(*session.rom()), tr("Undo refused: %1."), "Undone");
 }
 
 void HistoryController::redo()
@@ -87,18 +76,7 @@ void HistoryController::redo()
     DesktopSession& session = m_context.session;
     if (!session.history() || !session.history()->redoable())
         return;
-    const RomStatus status = session.history()->redo(*session.rom());
-    if (!status.ok()) {
-        if (status.isReplaced())
-            reportWriteFailure(m_context.prompts, &m_context.frame, *session.rom(), status,
-                               *session.events());
-        else
-            m_context.prompts.showError(
-                &m_context.frame,
-                tr("Redo refused: %1.").arg(QString::fromLocal8Bit(status.reason())));
-        return;
-    }
-    session.afterStep("Redone", true);
+    stepTaken(session.history()->redo(*session.rom()), tr("Redo refused: %1."), "Redone");
 }
 
 void HistoryController::revertTo(quint64 id)
@@ -127,17 +105,23 @@ void HistoryController::revertTo(quint64 id)
                          QString::fromStdString(words.summary(20)))))
             return;
     }
-    const RomStatus status = steps->revertTo(rom, id);
-    if (!status.ok()) {
-        if (status.isReplaced())
-            reportWriteFailure(m_context.prompts, &m_context.frame, rom, status, *session.events());
-        else
-            m_context.prompts.showError(
-                &m_context.frame,
-                tr("Revert refused: %1.").arg(QString::fromLocal8Bit(status.reason())));
+    stepTaken(steps->revertTo(rom, id), tr("Revert refused: %1."), "Reverted");
+}
+
+void HistoryController::stepTaken(const RomStatus& status, const QString& refused, const char* done)
+{
+    DesktopSession& session = m_context.session;
+    if (status.ok()) {
+        session.afterStep(done, true);
         return;
     }
-    session.afterStep("Reverted", true);
+    // A file replaced under the program is offered to open; any other refusal is said.
+    if (status.isReplaced())
+        reportWriteFailure(m_context.prompts, &m_context.frame, *session.rom(), status,
+                           *session.events());
+    else
+        m_context.prompts.showError(&m_context.frame,
+                                    refused.arg(QString::fromLocal8Bit(status.reason())));
 }
 
 QWidget* HistoryController::historyWindow() const

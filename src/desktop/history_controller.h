@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/image/rom_file.h"
 #include "desktop/desktop_context.h"
 
 #include <QObject>
@@ -29,6 +30,8 @@ public:
     [[nodiscard]] QWidget* historyWindow() const;
 
 private:
+    // After an undo, a redo or a revert: the step told, or why it was refused.
+    void stepTaken(const RomStatus& status, const QString& refused, const char* done);
     // The menu's captions name what they would do; greyed out when there is nothing to do.
     void updateEditMenu();
 

@@ -20,11 +20,9 @@ ImageFactsController::ImageFactsController(DesktopContext& context, QAction* inf
     : QObject(parent), m_context(context)
 {
     connect(info, &QAction::triggered, this, &ImageFactsController::showImageInfo);
-    const auto follow = [this, info] { info->setEnabled(m_context.session.isOpen()); };
-    connect(&m_context.session, &DesktopSession::stateChanged, this, follow);
+    m_context.session.offerWhileOpen({info});
     connect(&m_context.session, &DesktopSession::closing, this,
             [this] { delete m_infoWindow.data(); });
-    follow();
 }
 
 QWidget* ImageFactsController::imageInfoWindow() const

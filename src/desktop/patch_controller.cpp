@@ -27,12 +27,7 @@ PatchController::PatchController(DesktopContext& context, QAction* create, QActi
 {
     connect(create, &QAction::triggered, this, &PatchController::createPatch);
     connect(apply, &QAction::triggered, this, &PatchController::applyPatch);
-    const auto follow = [this, create, apply] {
-        create->setEnabled(m_context.session.isOpen());
-        apply->setEnabled(m_context.session.isOpen());
-    };
-    connect(&m_context.session, &DesktopSession::stateChanged, this, follow);
-    follow();
+    m_context.session.offerWhileOpen({create, apply});
 }
 
 void PatchController::createPatch()

@@ -23,12 +23,7 @@ TableFilesController::TableFilesController(DesktopContext& context, QAction* exp
 {
     connect(exportAction, &QAction::triggered, this, &TableFilesController::exportTables);
     connect(importAction, &QAction::triggered, this, &TableFilesController::importTables);
-    const auto follow = [this, exportAction, importAction] {
-        exportAction->setEnabled(m_context.session.isOpen());
-        importAction->setEnabled(m_context.session.isOpen());
-    };
-    connect(&m_context.session, &DesktopSession::stateChanged, this, follow);
-    follow();
+    m_context.session.offerWhileOpen({exportAction, importAction});
 }
 
 namespace {

@@ -13,7 +13,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <iterator>
 #include <set>
 
 namespace tervik {
@@ -97,6 +96,21 @@ QString HistoryModel::whatText(const Row& row) const
     return row.inPlace ? row.what : row.what + tr(" (no longer in the image)");
 }
 
+void HistoryModel::describe(Row& row, history::HistoryView& view,
+                            const tables::NameLists& names) const
+{
+    const history::StepWords words = history::describeStep(*row.step, view, names);
+    view.stepBack(*row.step);
+    row.what = text(words.what);
+    if (const std::string state = history::stateText(*row.step); !state.empty())
+        row.what += tr(" (%1)").arg(text(state));
+    checkInPlace(row);
+    row.texts[WhatColumn] = whatText(row);
+    row.texts[TableColumn] = text(words.table);
+    row.texts[RecordColumn] = text(words.records);
+    row.texts[ChangesColumn] = text(words.changes());
+}
+
 void HistoryModel::describeUpTo(std::size_t last) const
 {
     if (last < m_described || last >= m_rows.size())
@@ -104,16 +118,7 @@ void HistoryModel::describeUpTo(std::size_t last) const
     const tables::NameLists names = history::currentNames(m_rom);
     for (; m_described <= last; ++m_described) {
         Row& row = m_rows[m_described];
-        const history::StepWords words = history::describeStep(*row.step, *m_view, names);
-        m_view->stepBack(*row.step);
-        row.what = text(words.what);
-        if (const std::string state = history::stateText(*row.step); !state.empty())
-            row.what += tr(" (%1)").arg(text(state));
-        checkInPlace(row);
-        row.texts[WhatColumn] = whatText(row);
-        row.texts[TableColumn] = text(words.table);
-        row.texts[RecordColumn] = text(words.records);
-        row.texts[ChangesColumn] = text(words.changes());
+        describe(row, *m_view, names);
         registerBytes(row);
     }
 }
@@ -147,17 +152,8 @@ void HistoryModel::update()
     for (const history::Entry& e : added) {
         Row row;
         row.step = std::make_shared<const history::Entry>(e);
-        const history::StepWords words = history::describeStep(e, fresh, names);
-        fresh.stepBack(e);
-        row.what = text(words.what);
-        if (const std::string state = history::stateText(e); !state.empty())
-            row.what += tr(" (%1)").arg(text(state));
-        checkInPlace(row);
         row.texts[TimeColumn] = text(e.time);
-        row.texts[WhatColumn] = whatText(row);
-        row.texts[TableColumn] = text(words.table);
-        row.texts[RecordColumn] = text(words.records);
-        row.texts[ChangesColumn] = text(words.changes());
+        describe(row, fresh, names);
         rows.push_back(std::move(row));
     }
     // The view of the rows described so far stands where it stood in the history.

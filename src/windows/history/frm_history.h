@@ -15,6 +15,9 @@ class QTreeView;
 namespace tervik {
 
 class RomFile;
+namespace tables {
+class NameLists;
+} // namespace tables
 namespace history {
 class ImageHistory;
 struct Entry;
@@ -77,6 +80,9 @@ private:
         QString texts[ColumnCount];
     };
     void describeUpTo(std::size_t row) const;
+    // A row's words over the image as the steps after it left it; the view then stands before
+    // the row's step.
+    void describe(Row& row, history::HistoryView& view, const tables::NameLists& names) const;
     [[nodiscard]] QString whatText(const Row& row) const;
     // The described rows' bytes, by position: which steps wrote there, so that a new step
     // looks again only at the rows it wrote over.
